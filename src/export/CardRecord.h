@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace cardgen {
+
+// One card of a list: views into the bytes it was read from or made in.
+struct CardRecord {
+    std::string_view cardNumber;
+    std::string_view password;
+};
+
+// A txt line without its line end: the card number, two spaces, the password. The
+// password never holds a space, so the last two spaces are the separator.
+[[nodiscard]] bool splitTxtLine(std::string_view line, CardRecord& record) noexcept;
+
+// Appends the records of a block of whole txt lines, each ending in LF or CR LF.
+void splitTxtLines(std::string_view block, std::vector<CardRecord>& records);
+
+} // namespace cardgen

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "export/CardHasher.h"
+#include "export/CardRecord.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cardgen {
+
+// The lines of a hash file: a header row, then for each card its number, a comma
+// and the lowercase hex of its HMAC-SHA256; UTF-8, LF.
+class HashFileLines {
+public:
+    static constexpr std::string_view kHeader = "card_number,hmac_sha256\n";
+
+    explicit HashFileLines(const HashKey& key) : hasher_(key), second_(hasher_) {}
+
+    // Appends one line per record. Card numbers come in GBK, as the batch makes them;
+    // the hash covers their UTF-8 bytes, as the line shows them. Large blocks are
+    // shared with a second thread.
+    void append(std::string& out, std::span<const CardRecord> records);
+
+    [[nodiscard]] const CardHasher& hasher() const noexcept { return hasher_; }
+
+private:
+    CardHasher hasher_;
+    CardHasher second_;
+    std::string secondHalf_;
+};
+
+// The line of one card, its number already UTF-8.
+void appendHashLine(std::string& out, std::string_view utf8CardNumber, const CardHasher::Mac& mac);
+// Lowercase hex of a MAC.
+void appendHex(std::string& out, const CardHasher::Mac& mac);
+
+} // namespace cardgen

@@ -1,0 +1,173 @@
+#include "verify/HashFileMatcher.h"
+
+#include "export/HashFileLines.h"
+
+#include <cstring>
+#include <sodium.h>
+
+namespace cardgen {
+
+namespace {
+
+int hexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+bool parseMac(std::string_view hex, CardHasher::Mac& mac) noexcept {
+    if (hex.size() != 2 * mac.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        const int high = hexValue(hex[2 * i]);
+        const int low = hexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        mac[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return true;
+}
+
+// The card number field of a hash line, decoded as the CSV writer quotes it.
+bool splitHashLine(std::string_view line, std::string& card, std::string_view& hex) {
+    const std::size_t comma = line.rfind(',');
+    if (comma == std::string_view::npos) {
+        return false;
+    }
+    std::string_view field = line.substr(0, comma);
+    hex = line.substr(comma + 1);
+    card.clear();
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        field = field.substr(1, field.size() - 2);
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            card += field[i];
+            if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') {
+                ++i;
+            }
+        }
+        return true;
+    }
+    card.assign(field);
+    return field.find('"') == std::string_view::npos;
+}
+
+} // namespace
+
+HashFileMatcher::HashFileMatcher(int fd, const HashKey& key, ProblemLog& problems,
+                                 const volatile std::sig_atomic_t* stop)
+    : reader_(fd, stop), hasher_(key), problems_(problems) {}
+
+bool HashFileMatcher::lookAhead(std::size_t count) {
+    LineReader::Line line;
+    while (ahead_.size() < count && reader_.next(line)) {
+        std::string_view text = line.text;
+        if (line.number == 1 && text.starts_with("\xEF\xBB\xBF")) {
+            problems_.add(ProblemFile::Hashes, 1, [] { return "starts with a byte-order mark"; });
+            text.remove_prefix(3);
+        }
+        if (line.end == LineEndKind::CrLf) {
+            problems_.add(ProblemFile::Hashes, line.number, [] { return "ends in CR LF; hash lines end in LF"; });
+        } else if (line.end == LineEndKind::None) {
+            problems_.add(ProblemFile::Hashes, line.number,
+                          [] { return "has no line end: the file may be cut short"; });
+        }
+        if (!headerSeen_) {
+            headerSeen_ = true;
+            if (text == HashFileLines::kHeader.substr(0, HashFileLines::kHeader.size() - 1)) {
+                continue;
+            }
+            problems_.add(ProblemFile::Hashes, line.number,
+                          [] { return "the first line is not the header card_number,hmac_sha256"; });
+        }
+        ++hashLines_;
+        Entry entry;
+        entry.line = line.number;
+        std::string_view hex;
+        const bool split = splitHashLine(text, entry.cardNumber, hex);
+        entry.valid = split && parseMac(hex, entry.mac);
+        if (!entry.valid) {
+            problems_.add(ProblemFile::Hashes, line.number, [] {
+                return "not a hash line (card number, comma, 64 lowercase hex digits)";
+            });
+        }
+        ahead_.push_back(std::move(entry));
+    }
+    return ahead_.size() >= count;
+}
+
+void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password) {
+    if (!lookAhead(1)) {
+        problems_.add(ProblemFile::List, listLine, [&] {
+            return "card " + std::string(cardNumber) + " has no hash line (the hash file ends before it)";
+        });
+        return;
+    }
+    if (ahead_[0].cardNumber == cardNumber) {
+        check(ahead_[0], listLine, cardNumber, password);
+        ahead_.pop_front();
+        return;
+    }
+    if (lookAhead(2) && ahead_[1].cardNumber == cardNumber) {
+        extra(ahead_[0]);
+        ahead_.pop_front();
+        check(ahead_[0], listLine, cardNumber, password);
+        ahead_.pop_front();
+        return;
+    }
+    problems_.add(ProblemFile::List, listLine, [&] {
+        return "card " + std::string(cardNumber) + " has no hash line (hash line " +
+               std::to_string(ahead_[0].line) + " is for card " + ahead_[0].cardNumber + ")";
+    });
+}
+
+void HashFileMatcher::check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber,
+                            std::string_view password) {
+    ++paired_;
+    if (!entry.valid) {
+        return;
+    }
+    const CardHasher::Mac mac = hasher_.mac(cardNumber, password);
+    if (sodium_memcmp(mac.data(), entry.mac.data(), mac.size()) == 0) {
+        ++matched_;
+        return;
+    }
+    problems_.add(ProblemFile::Hashes, entry.line, [&] {
+        return "the hash of card " + std::string(cardNumber) + " does not match its password (list line " +
+               std::to_string(listLine) + ")";
+    });
+}
+
+void HashFileMatcher::extra(const Entry& entry) {
+    problems_.add(ProblemFile::Hashes, entry.line, [&] {
+        return "card " + entry.cardNumber + " is not in the list at this place";
+    });
+}
+
+void HashFileMatcher::finish() {
+    while (lookAhead(1)) {
+        extra(ahead_.front());
+        ahead_.pop_front();
+    }
+    if (reader_.error() != 0) {
+        problems_.add(ProblemFile::Hashes, 0,
+                      [&] { return std::string("cannot be read to the end: ") + std::strerror(reader_.error()); });
+    }
+    if (hashLines_ > 0 && paired_ == 0) {
+        problems_.add(ProblemFile::Hashes, 0, [] {
+            return "no card of the hash file is in the list: the hash file belongs to another list";
+        });
+    } else if (paired_ > 0 && matched_ == 0) {
+        problems_.add(ProblemFile::Hashes, 0, [] {
+            return "no hash matches: the key is not the one the hash file was made with, or every password "
+                   "changed";
+        });
+    }
+}
+
+} // namespace cardgen

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/CardHasher.h"
+#include "verify/LineReader.h"
+#include "verify/ProblemLog.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace cardgen {
+
+// Walks a hash file alongside its list, in the list's order, as the two are written:
+// every card must have exactly one hash line and every hash must match. A line
+// left out or added on either side is stepped over, so one fault is one problem.
+class HashFileMatcher {
+public:
+    HashFileMatcher(int fd, const HashKey& key, ProblemLog& problems,
+                    const volatile std::sig_atomic_t* stop = nullptr);
+
+    // The next card of the list, its number as UTF-8.
+    void match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password);
+    // Reports the hash lines that no card took.
+    void finish();
+
+    [[nodiscard]] std::uint64_t hashLines() const noexcept { return hashLines_; }
+    [[nodiscard]] std::uint64_t paired() const noexcept { return paired_; }
+    [[nodiscard]] std::uint64_t matched() const noexcept { return matched_; }
+    [[nodiscard]] const LineReader& reader() const noexcept { return reader_; }
+
+private:
+    struct Entry {
+        std::uint64_t line = 0;
+        std::string cardNumber;
+        CardHasher::Mac mac{};
+        bool valid = false;
+    };
+
+    // Reads until `count` entries wait, if the file has them.
+    bool lookAhead(std::size_t count);
+    void check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber, std::string_view password);
+    void extra(const Entry& entry);
+
+    LineReader reader_;
+    CardHasher hasher_;
+    ProblemLog& problems_;
+    std::deque<Entry> ahead_;
+    std::string scratch_;
+    bool headerSeen_ = false;
+    std::uint64_t hashLines_ = 0;
+    std::uint64_t paired_ = 0;
+    std::uint64_t matched_ = 0;
+};
+
+} // namespace cardgen

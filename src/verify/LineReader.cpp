@@ -1,0 +1,100 @@
+#include "verify/LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+} // namespace
+
+LineReader::LineReader(int fd, const volatile std::sig_atomic_t* stop)
+    : fd_(fd), stop_(stop), buffer_(kBlockBytes + kMaxLine) {}
+
+bool LineReader::fill() {
+    if (atEnd_ || error_ != 0 || stopped_) {
+        return false;
+    }
+    if (stop_ != nullptr && *stop_ != 0) {
+        stopped_ = true;
+        return false;
+    }
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0 && errno == EINTR) {
+            if (stop_ != nullptr && *stop_ != 0) {
+                stopped_ = true;
+                return false;
+            }
+            continue;
+        }
+        if (got < 0) {
+            error_ = errno;
+            return false;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        end_ += static_cast<std::size_t>(got);
+        bytesRead_ += static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+bool LineReader::next(Line& line) {
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t unread = end_ - begin_;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', unread));
+        if (skipping_) {
+            begin_ = newline != nullptr ? begin_ + static_cast<std::size_t>(newline - start) + 1 : end_;
+            skipping_ = newline == nullptr;
+            if (skipping_ && !fill()) {
+                return false;
+            }
+            continue;
+        }
+        if (newline != nullptr) {
+            emit(line, static_cast<std::size_t>(newline - start), LineEndKind::Lf);
+            return true;
+        }
+        if (unread >= kMaxLine) {
+            emit(line, kMaxLine, LineEndKind::None);
+            line.cut = true;
+            skipping_ = true;
+            return true;
+        }
+        if (!fill()) {
+            // What is left after the last line end is a line without one.
+            if (!atEnd_ || end_ == begin_) {
+                return false;
+            }
+            emit(line, end_ - begin_, LineEndKind::None);
+            return true;
+        }
+    }
+}
+
+void LineReader::emit(Line& line, std::size_t length, LineEndKind end) {
+    line.text = std::string_view(buffer_.data() + begin_, length);
+    line.end = end;
+    line.cut = false;
+    begin_ += length + (end == LineEndKind::Lf ? 1 : 0);
+    if (end == LineEndKind::Lf && !line.text.empty() && line.text.back() == '\r') {
+        line.text.remove_suffix(1);
+        line.end = LineEndKind::CrLf;
+    }
+    line.number = ++lineNumber_;
+}
+
+} // namespace cardgen

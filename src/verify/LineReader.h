@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+namespace cardgen {
+
+enum class LineEndKind { Lf, CrLf, None };
+
+// Hands out the lines of a file a block at a time, without copying them. A line
+// stays valid until the next call. Memory stays bounded: a line longer than
+// kMaxLine is cut there and the rest of it skipped.
+class LineReader {
+public:
+    static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+
+    struct Line {
+        std::string_view text; // without its line end
+        LineEndKind end = LineEndKind::Lf;
+        std::uint64_t number = 0;
+        bool cut = false; // longer than kMaxLine
+    };
+
+    // Reads fd from where it stands; does not close it. stop, when given, ends the
+    // reading at the next block once it holds a signal number.
+    explicit LineReader(int fd, const volatile std::sig_atomic_t* stop = nullptr);
+
+    // The next line; false at the end of the file, on a read error and on a stop.
+    [[nodiscard]] bool next(Line& line);
+
+    // errno of a failed read, or 0.
+    [[nodiscard]] int error() const noexcept { return error_; }
+    [[nodiscard]] bool stopped() const noexcept { return stopped_; }
+    [[nodiscard]] std::uint64_t bytesRead() const noexcept { return bytesRead_; }
+
+private:
+    // Reads more after the unread bytes; false when nothing more came.
+    bool fill();
+    // Hands out the next length bytes as a line and moves past its line end.
+    void emit(Line& line, std::size_t length, LineEndKind end);
+
+    int fd_;
+    const volatile std::sig_atomic_t* stop_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    bool skipping_ = false; // inside the rest of a cut line
+    int error_ = 0;
+    bool stopped_ = false;
+    std::uint64_t bytesRead_ = 0;
+    std::uint64_t lineNumber_ = 0;
+};
+
+} // namespace cardgen

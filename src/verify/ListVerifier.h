@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/PasswordMode.h"
+#include "export/HashKey.h"
+#include "export/ListLayout.h"
+#include "verify/CardNumberRanges.h"
+#include "verify/LineReader.h"
+#include "verify/ProblemLog.h"
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cardgen {
+
+struct VerifyInput {
+    int listFd = -1;
+    // The list's size in bytes when known, to size the password table; else 0.
+    std::uint64_t listBytes = 0;
+    // A hash file to check against the list, with its key.
+    int hashFd = -1;
+    const HashKey* key = nullptr;
+    // The most memory the checks for repeats may take; past it passwords are no longer counted.
+    std::uint64_t memoryLimit = std::uint64_t{4} << 30;
+    const volatile std::sig_atomic_t* stop = nullptr;
+    // Told the bytes of the list read so far, once per block.
+    std::function<void(std::uint64_t)> progress;
+};
+
+enum class CardEncoding { Ascii, Gbk, Utf8 };
+
+struct VerifyReport {
+    // The list is a hash file: nothing else was checked.
+    bool isHashFile = false;
+    bool stopped = false;
+    ListFormat format = ListFormat::Txt;
+    LineEndKind lineEnd = LineEndKind::CrLf;
+    CardEncoding encoding = CardEncoding::Ascii;
+    std::uint64_t lines = 0;
+    std::uint64_t cards = 0;
+    std::vector<CardNumberRanges::Range> ranges; // the first kRangesShown
+    std::uint64_t rangeCount = 0;
+    std::optional<PasswordMode> passwordMode;
+    std::size_t passwordLength = 0;
+    std::optional<std::uint64_t> repeatedPasswords; // none when memory ran short
+    bool hashesChecked = false;
+    std::uint64_t hashLines = 0;
+    std::uint64_t hashesMatched = 0;
+    std::vector<Problem> problems; // the first ProblemLog::kKept
+    std::uint64_t problemCount = 0;
+
+    static constexpr std::size_t kRangesShown = 10;
+
+    [[nodiscard]] bool clean() const noexcept { return problemCount == 0 && !isHashFile && !stopped; }
+};
+
+// Reads a list in any of its formats once, from start to end, and checks it. Memory
+// stays fixed apart from the checks for repeated card numbers and passwords.
+[[nodiscard]] VerifyReport verifyList(const VerifyInput& input);
+
+} // namespace cardgen

@@ -1,0 +1,129 @@
+#include "verify/PasswordShape.h"
+
+#include <algorithm>
+#include <string>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> kKindOfByte = [] {
+    std::array<unsigned char, 256> kinds{};
+    kinds.fill(passwordKinds::kOther);
+    for (char c = '0'; c <= '9'; ++c) {
+        kinds[static_cast<unsigned char>(c)] = passwordKinds::kDigit;
+    }
+    for (char c = 'a'; c <= 'x'; ++c) {
+        kinds[static_cast<unsigned char>(c)] = passwordKinds::kLower;
+    }
+    for (char c = 'A'; c <= 'X'; ++c) {
+        kinds[static_cast<unsigned char>(c)] = passwordKinds::kUpper;
+    }
+    return kinds;
+}();
+
+constexpr std::array<std::string_view, 3> kKindNames{"digits", "lower-case letters", "upper-case letters"};
+
+PasswordMode modeOf(unsigned kinds) noexcept {
+    using namespace passwordKinds;
+    switch (kinds) {
+    case kLower:
+        return PasswordMode::LowerLetters;
+    case kUpper:
+        return PasswordMode::UpperLetters;
+    case kLower | kUpper:
+        return PasswordMode::MixedCaseLetters;
+    case kDigit | kLower:
+        return PasswordMode::DigitsLower;
+    case kDigit | kUpper:
+        return PasswordMode::DigitsUpper;
+    default:
+        return PasswordMode::Digits;
+    }
+}
+
+} // namespace
+
+unsigned passwordKindsOf(std::string_view password) noexcept {
+    unsigned kinds = 0;
+    for (const char c : password) {
+        kinds |= kKindOfByte[static_cast<unsigned char>(c)];
+    }
+    return kinds;
+}
+
+void PasswordShape::Lines::add(std::uint64_t line) {
+    if (first.size() < ProblemLog::kKept) {
+        first.push_back(line);
+    }
+    ++count;
+}
+
+void PasswordShape::add(std::uint64_t line, std::size_t length, unsigned kinds) {
+    for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+        if ((kinds & (1U << kind)) != 0) {
+            withKind_[kind].add(line);
+        }
+    }
+    const auto same = std::find_if(lengths_.begin(), lengths_.end(),
+                                   [length](const LengthLines& entry) { return entry.length == length; });
+    if (same != lengths_.end()) {
+        same->lines.add(line);
+    } else if (lengths_.size() < kLengthsTracked) {
+        lengths_.push_back({length, {}});
+        lengths_.back().lines.add(line);
+    } else {
+        otherLengths_.add(line);
+    }
+}
+
+PasswordShape::Verdict PasswordShape::finish(ProblemLog& problems) const {
+    Verdict verdict;
+    if (lengths_.empty()) {
+        return verdict;
+    }
+    // Digits, lower and upper case together fit no class: the kind on the fewest
+    // lines is the one that strays.
+    unsigned kinds = 0;
+    for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+        kinds |= withKind_[kind].count > 0 ? 1U << kind : 0U;
+    }
+    if (kinds == (passwordKinds::kDigit | passwordKinds::kLower | passwordKinds::kUpper)) {
+        const auto fewest = static_cast<std::size_t>(
+            std::min_element(withKind_.begin(), withKind_.end(),
+                             [](const Lines& a, const Lines& b) { return a.count < b.count; }) -
+            withKind_.begin());
+        kinds &= ~(1U << fewest);
+        const Lines& stray = withKind_[fewest];
+        for (const std::uint64_t line : stray.first) {
+            problems.add(ProblemFile::List, line, [&] {
+                return "the password has " + std::string(kKindNames[fewest]) + ", unlike the other lines";
+            });
+        }
+        problems.countMore(stray.count - stray.first.size());
+    }
+    verdict.mode = modeOf(kinds);
+
+    const auto most = std::max_element(lengths_.begin(), lengths_.end(), [](const auto& a, const auto& b) {
+        return a.lines.count < b.lines.count;
+    });
+    verdict.length = most->length;
+    const std::string usual = std::to_string(verdict.length);
+    const auto reportLines = [&](const Lines& lines, const std::string& what) {
+        for (const std::uint64_t line : lines.first) {
+            problems.add(ProblemFile::List, line, [&] {
+                return "the password has " + what + " characters; most lines have " + usual;
+            });
+        }
+        problems.countMore(lines.count - lines.first.size());
+    };
+    for (const LengthLines& entry : lengths_) {
+        if (&entry != &*most) {
+            reportLines(entry.lines, std::to_string(entry.length));
+        }
+    }
+    reportLines(otherLengths_, "another number of");
+    return verdict;
+}
+
+} // namespace cardgen

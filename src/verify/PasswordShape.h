@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/PasswordMode.h"
+#include "verify/ProblemLog.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace cardgen {
+
+// Which kinds of characters a password holds.
+namespace passwordKinds {
+inline constexpr unsigned kDigit = 1;
+inline constexpr unsigned kLower = 2; // a-x
+inline constexpr unsigned kUpper = 4; // A-X
+inline constexpr unsigned kOther = 8; // anything else
+} // namespace passwordKinds
+
+[[nodiscard]] unsigned passwordKindsOf(std::string_view password) noexcept;
+
+// Finds the class and length that the passwords of a list share, by majority once
+// every line is seen, and the lines that stray from them. Keeps a fixed amount:
+// counts, and the first line numbers of each kind of straying.
+class PasswordShape {
+public:
+    // Notes a password whose characters are all of 0-9, a-x, A-X.
+    void add(std::uint64_t line, std::size_t length, unsigned kinds);
+
+    struct Verdict {
+        std::optional<PasswordMode> mode; // none when no password was seen
+        std::size_t length = 0;
+    };
+    // The shared class and length; the lines that stray go to problems.
+    [[nodiscard]] Verdict finish(ProblemLog& problems) const;
+
+private:
+    static constexpr std::size_t kLengthsTracked = 8;
+
+    struct Lines {
+        std::uint64_t count = 0;
+        std::vector<std::uint64_t> first; // at most ProblemLog::kKept
+
+        void add(std::uint64_t line);
+    };
+    struct LengthLines {
+        std::size_t length = 0;
+        Lines lines;
+    };
+
+    std::array<Lines, 3> withKind_; // digits, lower, upper
+    std::vector<LengthLines> lengths_;
+    Lines otherLengths_; // beyond kLengthsTracked different lengths
+};
+
+} // namespace cardgen

@@ -1,0 +1,129 @@
+#include "verify/RepeatedPasswords.h"
+
+#include <algorithm>
+#include <bit>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::size_t kExactLength = 10;
+constexpr std::uint64_t kHashedMark = std::uint64_t{1} << 63;
+// A guess from the file size may be far too high; the table grows when it was too low.
+constexpr std::uint64_t kMaxStartSlots = std::uint64_t{1} << 24;
+
+// 1..58 for 0-9, a-x, A-X: no character is 0, so the packed numbers of different
+// passwords differ even when their lengths do.
+constexpr std::array<unsigned char, 256> kCodes = [] {
+    std::array<unsigned char, 256> codes{};
+    unsigned char next = 1;
+    for (char c = '0'; c <= '9'; ++c) {
+        codes[static_cast<unsigned char>(c)] = next++;
+    }
+    for (char c = 'a'; c <= 'x'; ++c) {
+        codes[static_cast<unsigned char>(c)] = next++;
+    }
+    for (char c = 'A'; c <= 'X'; ++c) {
+        codes[static_cast<unsigned char>(c)] = next++;
+    }
+    return codes;
+}();
+
+} // namespace
+
+RepeatedPasswords::RepeatedPasswords(std::uint64_t expected, std::uint64_t memoryLimit)
+    : memoryLimit_(memoryLimit) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("The system's secure random generator could not be initialised.");
+    }
+    randombytes_buf(key_, sizeof key_);
+    randombytes_buf(&seed_, sizeof seed_);
+    seed_ |= 1;
+    std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(expected, 512, kMaxStartSlots / 2) * 2);
+    while (slots > 1024 && slots * sizeof(std::uint64_t) > memoryLimit_) {
+        slots /= 2;
+    }
+    slots_.resize(slots);
+}
+
+std::size_t RepeatedPasswords::slotOf(std::uint64_t value) const noexcept {
+    // A multiply by an odd random number, then the high bits: a different spread on every run.
+    const std::uint64_t mixed = (value ^ (value >> 29)) * seed_;
+    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
+}
+
+void RepeatedPasswords::add(std::string_view password) {
+    std::uint64_t value = 0;
+    if (password.size() <= kExactLength) {
+        for (const char c : password) {
+            value = (value << 6) | kCodes[static_cast<unsigned char>(c)];
+        }
+    } else {
+        crypto_shorthash(reinterpret_cast<unsigned char*>(&value),
+                         reinterpret_cast<const unsigned char*>(password.data()), password.size(), key_);
+        value |= kHashedMark;
+    }
+    if (!counting()) {
+        return;
+    }
+    __builtin_prefetch(slots_.data() + slotOf(value));
+    // The oldest waiting lookup has had its slot fetched by now.
+    const std::size_t place = added_++ % kQueue;
+    if (added_ > kQueue) {
+        insert(queue_[place]);
+    }
+    queue_[place] = value;
+}
+
+std::uint64_t RepeatedPasswords::repeated() {
+    const std::size_t waiting = std::min<std::uint64_t>(added_, kQueue);
+    for (std::size_t i = 0; i < waiting && counting(); ++i) {
+        insert(queue_[(added_ - waiting + i) % kQueue]);
+    }
+    added_ = 0;
+    return repeated_;
+}
+
+void RepeatedPasswords::insert(std::uint64_t value) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slotOf(value);; slot = (slot + 1) & mask) {
+        if (slots_[slot] == value) {
+            ++repeated_;
+            return;
+        }
+        if (slots_[slot] == 0) {
+            slots_[slot] = value;
+            if (++used_ * 2 > slots_.size()) {
+                grow();
+            }
+            return;
+        }
+    }
+}
+
+void RepeatedPasswords::grow() {
+    if (slots_.size() * 2 * sizeof(std::uint64_t) > memoryLimit_) {
+        gaveUp_ = true;
+        slots_ = {};
+        return;
+    }
+    std::vector<std::uint64_t> old(slots_.size() * 2);
+    old.swap(slots_);
+    used_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t value : old) {
+        if (value != 0) {
+            std::size_t slot = slotOf(value);
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            slots_[slot] = value;
+            ++used_;
+        }
+    }
+}
+
+} // namespace cardgen
+
