@@ -5,7 +5,6 @@
 // path for the processor's SHA instructions (five times slower here).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
-
 #include <sodium.h>
 
 namespace cardgen {
@@ -35,11 +34,13 @@ struct CardHasher::Pads {
     ~Pads() { sodium_memzero(this, sizeof *this); }
 };
 
-CardHasher::CardHasher(const HashKey& key) : pads_(new Pads{padded(key, 0x36), padded(key, 0x5c)}) {}
+CardHasher::CardHasher(const HashKey& key) : pads_(new Pads{padded(key, 0x36), padded(key, 0x5c)}) {
+}
 
 CardHasher::~CardHasher() = default;
 
-CardHasher::CardHasher(const CardHasher& other) : pads_(new Pads(*other.pads_)) {}
+CardHasher::CardHasher(const CardHasher& other) : pads_(new Pads(*other.pads_)) {
+}
 
 CardHasher::Mac CardHasher::mac(std::string_view cardNumber, std::string_view password) const noexcept {
     static constexpr unsigned char kZero = 0;

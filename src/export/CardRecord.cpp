@@ -18,7 +18,8 @@ void splitTxtLines(std::string_view block, std::vector<CardRecord>& records) {
     const char* p = block.data();
     const char* const end = p + block.size();
     while (p < end) {
-        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const auto* newline =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* lineEnd = newline != nullptr ? newline : end;
         std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
         if (!line.empty() && line.back() == '\r') {

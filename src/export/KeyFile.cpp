@@ -126,17 +126,19 @@ KeyFileRead readKeyFile(const std::filesystem::path& path) {
         text.remove_suffix(1);
     }
     if (text.size() != kHexDigits) {
-        result.error = "key file " + quoted(path) + " must hold 64 hex digits (a 32-byte key) and a newline, " +
-                       "as 'cardgen-cli keygen' writes it; it holds " +
-                       (size == sizeof buffer ? "more than " + std::to_string(kReadLimit) : std::to_string(size)) +
-                       " bytes";
+        result.error =
+            "key file " + quoted(path) + " must hold 64 hex digits (a 32-byte key) and a newline, " +
+            "as 'cardgen-cli keygen' writes it; it holds " +
+            (size == sizeof buffer ? "more than " + std::to_string(kReadLimit) : std::to_string(size)) +
+            " bytes";
     } else {
         HashKey key;
         for (std::size_t i = 0; i < HashKey::kBytes && result.error.empty(); ++i) {
             const int high = hexValue(text[2 * i]);
             const int low = hexValue(text[2 * i + 1]);
             if (high < 0 || low < 0) {
-                result.error = "key file " + quoted(path) + " holds a character that is not a hex digit (at byte " +
+                result.error = "key file " + quoted(path) +
+                               " holds a character that is not a hex digit (at byte " +
                                std::to_string(2 * i + (high < 0 ? 1 : 2)) + ")";
             } else {
                 key.bytes()[i] = static_cast<unsigned char>(high * 16 + low);

@@ -33,7 +33,8 @@ std::optional<Value> named(const std::array<std::pair<std::string_view, Value>, 
 }
 
 template <typename Value, std::size_t N>
-std::string_view nameIn(const std::array<std::pair<std::string_view, Value>, N>& table, Value value) noexcept {
+std::string_view nameIn(const std::array<std::pair<std::string_view, Value>, N>& table,
+                        Value value) noexcept {
     for (const auto& [text, entry] : table) {
         if (entry == value) {
             return text;

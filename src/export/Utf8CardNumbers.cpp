@@ -19,7 +19,8 @@ std::string_view Utf8CardNumbers::fromGbk(std::string_view card) {
         return card;
     }
     std::size_t digits = 0;
-    while (digits < card.size() && card[card.size() - 1 - digits] >= '0' && card[card.size() - 1 - digits] <= '9') {
+    while (digits < card.size() && card[card.size() - 1 - digits] >= '0' &&
+           card[card.size() - 1 - digits] <= '9') {
         ++digits;
     }
     const std::string_view prefix = card.substr(0, card.size() - digits);

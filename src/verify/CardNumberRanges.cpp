@@ -32,7 +32,7 @@ bool CardNumberRanges::add(std::string_view cardNumber) {
         ++width;
     }
     const std::string_view prefix = cardNumber.substr(0, cardNumber.size() - width);
-    if (haveCurrent_ && width == currentWidth_ && number == current_->second + 1 && number < nextFirst_ &&
+    if (haveCurrent_ && width == currentWidth_ && number == current_->second + 1 && number + 1 < nextFirst_ &&
         width > 0 && prefix == currentPrefix_) {
         current_->second = number;
         return true;
@@ -82,7 +82,8 @@ std::vector<CardNumberRanges::Range> CardNumberRanges::ranges(std::size_t limit)
             if (result.size() == limit) {
                 return result;
             }
-            result.push_back({formatted(prefix, width, first), formatted(prefix, width, last), last - first + 1});
+            result.push_back(
+                {formatted(prefix, width, first), formatted(prefix, width, last), last - first + 1});
         }
     }
     return result;

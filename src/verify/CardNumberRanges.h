@@ -43,6 +43,7 @@ private:
     std::size_t currentWidth_ = 0;
     Runs::iterator current_;
     std::uint64_t nextFirst_ = 0; // first number of the following run, or the maximum
+    // (a number just before it goes the slow way, which joins the two runs)
     bool haveCurrent_ = false;
     std::string key_;
 };

@@ -61,7 +61,8 @@ bool splitHashLine(std::string_view line, std::string& card, std::string_view& h
 
 HashFileMatcher::HashFileMatcher(int fd, const HashKey& key, ProblemLog& problems,
                                  const volatile std::sig_atomic_t* stop)
-    : reader_(fd, stop), hasher_(key), problems_(problems) {}
+    : reader_(fd, stop), hasher_(key), problems_(problems) {
+}
 
 bool HashFileMatcher::lookAhead(std::size_t count) {
     LineReader::Line line;
@@ -72,7 +73,8 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
             text.remove_prefix(3);
         }
         if (line.end == LineEndKind::CrLf) {
-            problems_.add(ProblemFile::Hashes, line.number, [] { return "ends in CR LF; hash lines end in LF"; });
+            problems_.add(ProblemFile::Hashes, line.number,
+                          [] { return "ends in CR LF; hash lines end in LF"; });
         } else if (line.end == LineEndKind::None) {
             problems_.add(ProblemFile::Hashes, line.number,
                           [] { return "has no line end: the file may be cut short"; });
@@ -92,9 +94,8 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
         const bool split = splitHashLine(text, entry.cardNumber, hex);
         entry.valid = split && parseMac(hex, entry.mac);
         if (!entry.valid) {
-            problems_.add(ProblemFile::Hashes, line.number, [] {
-                return "not a hash line (card number, comma, 64 lowercase hex digits)";
-            });
+            problems_.add(ProblemFile::Hashes, line.number,
+                          [] { return "not a hash line (card number, comma, 64 lowercase hex digits)"; });
         }
         ahead_.push_back(std::move(entry));
     }
@@ -144,9 +145,8 @@ void HashFileMatcher::check(const Entry& entry, std::uint64_t listLine, std::str
 }
 
 void HashFileMatcher::extra(const Entry& entry) {
-    problems_.add(ProblemFile::Hashes, entry.line, [&] {
-        return "card " + entry.cardNumber + " is not in the list at this place";
-    });
+    problems_.add(ProblemFile::Hashes, entry.line,
+                  [&] { return "card " + entry.cardNumber + " is not in the list at this place"; });
 }
 
 void HashFileMatcher::finish() {
@@ -155,8 +155,9 @@ void HashFileMatcher::finish() {
         ahead_.pop_front();
     }
     if (reader_.error() != 0) {
-        problems_.add(ProblemFile::Hashes, 0,
-                      [&] { return std::string("cannot be read to the end: ") + std::strerror(reader_.error()); });
+        problems_.add(ProblemFile::Hashes, 0, [&] {
+            return std::string("cannot be read to the end: ") + std::strerror(reader_.error());
+        });
     }
     if (hashLines_ > 0 && paired_ == 0) {
         problems_.add(ProblemFile::Hashes, 0, [] {

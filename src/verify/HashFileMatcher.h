@@ -39,7 +39,8 @@ private:
 
     // Reads until `count` entries wait, if the file has them.
     bool lookAhead(std::size_t count);
-    void check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber, std::string_view password);
+    void check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber,
+               std::string_view password);
     void extra(const Entry& entry);
 
     LineReader reader_;

@@ -13,7 +13,8 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 } // namespace
 
 LineReader::LineReader(int fd, const volatile std::sig_atomic_t* stop)
-    : fd_(fd), stop_(stop), buffer_(kBlockBytes + kMaxLine) {}
+    : fd_(fd), stop_(stop), buffer_(kBlockBytes + kMaxLine) {
+}
 
 bool LineReader::fill() {
     if (atEnd_ || error_ != 0 || stopped_) {
@@ -64,7 +65,7 @@ bool LineReader::next(Line& line) {
             }
             continue;
         }
-        if (newline != nullptr) {
+        if (newline != nullptr && static_cast<std::size_t>(newline - start) <= kMaxLine) {
             emit(line, static_cast<std::size_t>(newline - start), LineEndKind::Lf);
             return true;
         }

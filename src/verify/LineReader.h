@@ -1,8 +1,8 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <csignal>
 #include <string_view>
 #include <vector>
 

@@ -61,7 +61,8 @@ private:
     bool first(LineReader::Line& line) {
         if (line.text.starts_with(kUtf8Bom)) {
             problems_.add(ProblemFile::List, 1, [] {
-                return "starts with a byte-order mark (EF BB BF), which a reader may take for part of the first "
+                return "starts with a byte-order mark (EF BB BF), which a reader may take for part of the "
+                       "first "
                        "card number";
             });
             line.text.remove_prefix(kUtf8Bom.size());
@@ -125,7 +126,8 @@ private:
         if (card.empty()) {
             problems_.add(ProblemFile::List, number, [] { return "has no card number"; });
         } else if (hasControlByte(card)) {
-            problems_.add(ProblemFile::List, number, [] { return "the card number holds a control character"; });
+            problems_.add(ProblemFile::List, number,
+                          [] { return "the card number holds a control character"; });
         } else if (!ranges_.add(card)) {
             problems_.add(ProblemFile::List, number,
                           [&] { return "card " + std::string(card) + " is on an earlier line too"; });
@@ -154,8 +156,8 @@ private:
             return card;
         }
         if (report_.encoding == CardEncoding::Ascii) {
-            report_.encoding = report_.format == ListFormat::Jsonl || isUtf8(card) ? CardEncoding::Utf8
-                                                                                   : CardEncoding::Gbk;
+            report_.encoding =
+                report_.format == ListFormat::Jsonl || isUtf8(card) ? CardEncoding::Utf8 : CardEncoding::Gbk;
         }
         if (report_.encoding == CardEncoding::Utf8) {
             if (!isUtf8(card)) {
@@ -175,8 +177,9 @@ private:
     VerifyReport finish() {
         report_.stopped = reader_.stopped();
         if (reader_.error() != 0) {
-            problems_.add(ProblemFile::List, 0,
-                          [&] { return std::string("cannot be read to the end: ") + std::strerror(reader_.error()); });
+            problems_.add(ProblemFile::List, 0, [&] {
+                return std::string("cannot be read to the end: ") + std::strerror(reader_.error());
+            });
         }
         if (report_.cards == 0 && report_.lines == 0 && reader_.error() == 0 && !report_.stopped) {
             problems_.add(ProblemFile::List, 0, [] { return "holds no cards"; });

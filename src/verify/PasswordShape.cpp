@@ -1,6 +1,8 @@
 #include "verify/PasswordShape.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 
 namespace cardgen {
@@ -21,6 +23,9 @@ constexpr std::array<unsigned char, 256> kKindOfByte = [] {
     }
     return kinds;
 }();
+
+// Below this many expected lines with a kind, chance alone may leave it rare.
+constexpr double kMinExpected = 40;
 
 constexpr std::array<std::string_view, 3> kKindNames{"digits", "lower-case letters", "upper-case letters"};
 
@@ -82,32 +87,54 @@ PasswordShape::Verdict PasswordShape::finish(ProblemLog& problems) const {
     if (lengths_.empty()) {
         return verdict;
     }
-    // Digits, lower and upper case together fit no class: the kind on the fewest
-    // lines is the one that strays.
-    unsigned kinds = 0;
-    for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
-        kinds |= withKind_[kind].count > 0 ? 1U << kind : 0U;
-    }
-    if (kinds == (passwordKinds::kDigit | passwordKinds::kLower | passwordKinds::kUpper)) {
-        const auto fewest = static_cast<std::size_t>(
-            std::min_element(withKind_.begin(), withKind_.end(),
-                             [](const Lines& a, const Lines& b) { return a.count < b.count; }) -
-            withKind_.begin());
-        kinds &= ~(1U << fewest);
-        const Lines& stray = withKind_[fewest];
-        for (const std::uint64_t line : stray.first) {
-            problems.add(ProblemFile::List, line, [&] {
-                return "the password has " + std::string(kKindNames[fewest]) + ", unlike the other lines";
-            });
-        }
-        problems.countMore(stray.count - stray.first.size());
-    }
-    verdict.mode = modeOf(kinds);
-
     const auto most = std::max_element(lengths_.begin(), lengths_.end(), [](const auto& a, const auto& b) {
         return a.lines.count < b.lines.count;
     });
     verdict.length = most->length;
+    std::uint64_t passwords = otherLengths_.count;
+    for (const LengthLines& entry : lengths_) {
+        passwords += entry.lines.count;
+    }
+
+    unsigned kinds = 0;
+    for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+        kinds |= withKind_[kind].count > 0 ? 1U << kind : 0U;
+    }
+    const auto stray = [&](std::size_t kind) {
+        kinds &= ~(1U << kind);
+        const Lines& strayLines = withKind_[kind];
+        for (const std::uint64_t line : strayLines.first) {
+            problems.add(ProblemFile::List, line, [&] {
+                return "the password has " + std::string(kKindNames[kind]) + ", unlike the other lines";
+            });
+        }
+        problems.countMore(strayLines.count - strayLines.first.size());
+    };
+    // Digits, lower and upper case together fit no class: the kind on the fewest
+    // lines is the one that strays.
+    if (kinds == (passwordKinds::kDigit | passwordKinds::kLower | passwordKinds::kUpper)) {
+        stray(static_cast<std::size_t>(
+            std::min_element(withKind_.begin(), withKind_.end(),
+                             [](const Lines& a, const Lines& b) { return a.count < b.count; }) -
+            withKind_.begin()));
+    }
+    // In a class of two kinds each kind is drawn for half the characters, so nearly
+    // every password of some length holds both. A kind found on far fewer lines than
+    // that was not drawn from the class: a digits list with one "A" in it is no
+    // digits-and-upper-case list.
+    if (std::popcount(kinds) == 2) {
+        const double expectedShare = 1.0 - std::pow(0.5, static_cast<double>(verdict.length));
+        const double expected = expectedShare * static_cast<double>(passwords);
+        for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+            if ((kinds & (1U << kind)) != 0 && expected >= kMinExpected &&
+                static_cast<double>(withKind_[kind].count) < expected / 10) {
+                stray(kind);
+                break;
+            }
+        }
+    }
+    verdict.mode = modeOf(kinds);
+
     const std::string usual = std::to_string(verdict.length);
     const auto reportLines = [&](const Lines& lines, const std::string& what) {
         for (const std::uint64_t line : lines.first) {

@@ -15,25 +15,28 @@ struct Problem {
     std::uint64_t line = 0; // 0: the file as a whole
     std::string message;
 
+    // Problems of a whole file first, then by file and line.
     [[nodiscard]] bool before(const Problem& other) const noexcept {
+        if ((line == 0) != (other.line == 0)) {
+            return line == 0;
+        }
         return file != other.file ? file < other.file : line < other.line;
     }
 };
 
-// Counts problems and keeps the kKept that come first by file and line, whatever
+// Counts problems and keeps the kKept that come first, whatever
 // order they are found in.
 class ProblemLog {
 public:
     static constexpr std::size_t kKept = 20;
 
     // Builds the message only for a problem that is kept.
-    template <typename Message>
-    void add(ProblemFile file, std::uint64_t line, Message&& message) {
+    template <typename Message> void add(ProblemFile file, std::uint64_t line, Message&& message) {
         ++count_;
         Problem problem{file, line, {}};
         if (kept_.size() == kKept) {
-            const auto last = std::max_element(kept_.begin(), kept_.end(),
-                                               [](const Problem& a, const Problem& b) { return a.before(b); });
+            const auto last = std::max_element(
+                kept_.begin(), kept_.end(), [](const Problem& a, const Problem& b) { return a.before(b); });
             if (!problem.before(*last)) {
                 return;
             }

@@ -126,4 +126,3 @@ void RepeatedPasswords::grow() {
 }
 
 } // namespace cardgen
-

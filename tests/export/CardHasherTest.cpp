@@ -1,7 +1,7 @@
 #include "export/CardHasher.h"
-#include "export/HashFileLines.h"
 
 #include "../support/RowName.h"
+#include "export/HashFileLines.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -52,7 +52,10 @@ TEST_P(CardHasherTest, AgreesWithLibsodium) {
 INSTANTIATE_TEST_SUITE_P(Table, CardHasherTest,
                          testing::Values(MacCase{"Default", "56M5FA1B2C00001", "12345678"},
                                          MacCase{"Empty", "", ""},
-                                         MacCase{"Utf8Card", "\xe4\xb8\xad" "A0001", "AbC"},
+                                         MacCase{"Utf8Card",
+                                                 "\xe4\xb8\xad"
+                                                 "A0001",
+                                                 "AbC"},
                                          MacCase{"FillsOneBlock", std::string(40, '7'), std::string(14, 'a')},
                                          MacCase{"OneOverABlock", std::string(40, '7'), std::string(15, 'a')},
                                          MacCase{"LongPassword", "C1", std::string(1024, 'X')}),

@@ -50,8 +50,8 @@ TEST(KeyFileTest, NeverReplacesAFileOrWritesThroughALink) {
 }
 
 TEST(KeyFileTest, AFailedWriteLeavesNoFile) {
-    for (const auto step : {FaultyFileSystem::Step::Write, FaultyFileSystem::Step::Fsync,
-                            FaultyFileSystem::Step::Close}) {
+    for (const auto step :
+         {FaultyFileSystem::Step::Write, FaultyFileSystem::Step::Fsync, FaultyFileSystem::Step::Close}) {
         TemporaryFolder folder;
         FaultyFileSystem fileSystem;
         fileSystem.failing = step;
@@ -79,21 +79,22 @@ TEST_P(BadKeyFileTest, RefusedWithoutShowingTheContents) {
     EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
     EXPECT_NE(read.error.find(path.string()), std::string::npos);
     if (c.contents.size() > 8) {
-        EXPECT_EQ(read.error.find(c.contents.substr(0, 8)), std::string::npos) << "the key leaks into the message";
+        EXPECT_EQ(read.error.find(c.contents.substr(0, 8)), std::string::npos)
+            << "the key leaks into the message";
     }
 }
 
 const std::string kHex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
-INSTANTIATE_TEST_SUITE_P(Table, BadKeyFileTest,
-                         ::testing::Values(BadKeyCase{"Empty", "", "holds 0 bytes"},
-                                           BadKeyCase{"Short", kHex.substr(2) + "\n", "holds 63 bytes"},
-                                           BadKeyCase{"Long", kHex + "00\n", "holds 67 bytes"},
-                                           BadKeyCase{"Huge", std::string(5000, 'a'), "more than 256"},
-                                           BadKeyCase{"NotHex", "zz" + kHex.substr(2) + "\n", "at byte 1"},
-                                           BadKeyCase{"SpaceInside", kHex.substr(0, 10) + " " + kHex.substr(11),
-                                                      "at byte 11"}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadKeyFileTest,
+    ::testing::Values(BadKeyCase{"Empty", "", "holds 0 bytes"},
+                      BadKeyCase{"Short", kHex.substr(2) + "\n", "holds 63 bytes"},
+                      BadKeyCase{"Long", kHex + "00\n", "holds 67 bytes"},
+                      BadKeyCase{"Huge", std::string(5000, 'a'), "more than 256"},
+                      BadKeyCase{"NotHex", "zz" + kHex.substr(2) + "\n", "at byte 1"},
+                      BadKeyCase{"SpaceInside", kHex.substr(0, 10) + " " + kHex.substr(11), "at byte 11"}),
+    RowName());
 
 TEST(KeyFileTest, ReadsWithOrWithoutLineEndAndInEitherCase) {
     TemporaryFolder folder;

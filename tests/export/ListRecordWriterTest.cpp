@@ -37,26 +37,55 @@ constexpr ListLayout kJsonl = {ListFormat::Jsonl, ListEncoding::Utf8, LineEnd::L
 INSTANTIATE_TEST_SUITE_P(
     Table, ListRecordWriterTest,
     testing::Values(
-        RecordCase{"TxtIsTheWindowsLine", kTxt, "56M5FA1B2C00001", "12345678", "56M5FA1B2C00001  12345678\r\n"},
-        RecordCase{"TxtKeepsGbkBytes", kTxt, "\xd6\xd0" "A00001", "ab", "\xd6\xd0" "A00001  ab\r\n"},
-        RecordCase{"TxtInUtf8", kTxtUtf8Lf, "\xd6\xd0" "A00001", "ab", "\xe4\xb8\xad" "A00001  ab\n"},
+        RecordCase{"TxtIsTheWindowsLine", kTxt, "56M5FA1B2C00001", "12345678",
+                   "56M5FA1B2C00001  12345678\r\n"},
+        RecordCase{"TxtKeepsGbkBytes", kTxt,
+                   "\xd6\xd0"
+                   "A00001",
+                   "ab",
+                   "\xd6\xd0"
+                   "A00001  ab\r\n"},
+        RecordCase{"TxtInUtf8", kTxtUtf8Lf,
+                   "\xd6\xd0"
+                   "A00001",
+                   "ab",
+                   "\xe4\xb8\xad"
+                   "A00001  ab\n"},
         RecordCase{"CsvHeaderAndPlainFields", kCsv, "56M5FA1B2C00001", "Ab12",
                    "card_number,password\r\n56M5FA1B2C00001,Ab12\r\n"},
         RecordCase{"CsvQuotesAComma", kCsv, "A,B001", "x", "card_number,password\r\n\"A,B001\",x\r\n"},
         RecordCase{"CsvDoublesAQuote", kCsv, "A\"B001", "x", "card_number,password\r\n\"A\"\"B001\",x\r\n"},
-        RecordCase{"CsvKeepsGbkWhenAsked", kCsvGbkLf, "\xd6\xd0" "1", "x", "card_number,password\n\xd6\xd0" "1,x\n"},
-        RecordCase{"CsvConvertsToUtf8", kCsv, "\xd6\xd0" "1", "x", "card_number,password\r\n\xe4\xb8\xad" "1,x\r\n"},
+        RecordCase{"CsvKeepsGbkWhenAsked", kCsvGbkLf,
+                   "\xd6\xd0"
+                   "1",
+                   "x",
+                   "card_number,password\n\xd6\xd0"
+                   "1,x\n"},
+        RecordCase{"CsvConvertsToUtf8", kCsv,
+                   "\xd6\xd0"
+                   "1",
+                   "x",
+                   "card_number,password\r\n\xe4\xb8\xad"
+                   "1,x\r\n"},
         RecordCase{"JsonlObject", kJsonl, "56M5FA1B2C00001", "12345678",
                    "{\"card_number\":\"56M5FA1B2C00001\",\"password\":\"12345678\"}\n"},
-        RecordCase{"JsonlEscapes", kJsonl, "A\"\\\x01" "1", "x",
-                   "{\"card_number\":\"A\\\"\\\\\\u00011\",\"password\":\"x\"}\n"},
-        RecordCase{"JsonlUtf8", kJsonl, "\xd6\xd0" "7", "x",
-                   "{\"card_number\":\"\xe4\xb8\xad" "7\",\"password\":\"x\"}\n"}),
+        RecordCase{"JsonlEscapes", kJsonl,
+                   "A\"\\\x01"
+                   "1",
+                   "x", "{\"card_number\":\"A\\\"\\\\\\u00011\",\"password\":\"x\"}\n"},
+        RecordCase{"JsonlUtf8", kJsonl,
+                   "\xd6\xd0"
+                   "7",
+                   "x",
+                   "{\"card_number\":\"\xe4\xb8\xad"
+                   "7\",\"password\":\"x\"}\n"}),
     RowName());
 
 TEST(ListLayoutTest, DefaultsFollowTheFormat) {
-    EXPECT_EQ(ListLayout::defaultsFor(ListFormat::Txt), (ListLayout{ListFormat::Txt, ListEncoding::Gbk, LineEnd::CrLf}));
-    EXPECT_EQ(ListLayout::defaultsFor(ListFormat::Csv), (ListLayout{ListFormat::Csv, ListEncoding::Utf8, LineEnd::CrLf}));
+    EXPECT_EQ(ListLayout::defaultsFor(ListFormat::Txt),
+              (ListLayout{ListFormat::Txt, ListEncoding::Gbk, LineEnd::CrLf}));
+    EXPECT_EQ(ListLayout::defaultsFor(ListFormat::Csv),
+              (ListLayout{ListFormat::Csv, ListEncoding::Utf8, LineEnd::CrLf}));
     EXPECT_EQ(ListLayout::defaultsFor(ListFormat::Jsonl),
               (ListLayout{ListFormat::Jsonl, ListEncoding::Utf8, LineEnd::Lf}));
     EXPECT_TRUE(ListLayout().isWindowLayout());
