@@ -1,34 +1,14 @@
 #include "verify/LineReader.h"
 
 #include "../support/RowName.h"
+#include "FileWithBytes.h"
 
 #include <gtest/gtest.h>
-#include <stdexcept>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace cardgen {
 namespace {
-
-// A file in memory holding the given bytes, read from its start.
-class MemoryFile {
-public:
-    explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("line-reader-test", MFD_CLOEXEC)) {
-        if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::lseek(fd_, 0, SEEK_SET) != 0) {
-            throw std::runtime_error("cannot make a memory file");
-        }
-    }
-    ~MemoryFile() { ::close(fd_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    [[nodiscard]] int fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct ReadCase {
     std::string_view name;
@@ -44,11 +24,11 @@ std::string described(const LineReader::Line& line) {
     return std::string(line.text.substr(0, 12)) + end;
 }
 
-class LineReaderTest : public testing::TestWithParam<ReadCase> {};
+class LineReaderTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(LineReaderTest, SplitsLinesAndTellsTheirEnds) {
     const ReadCase& c = GetParam();
-    MemoryFile file(c.bytes);
+    testing::FileWithBytes file(c.bytes);
     LineReader reader(file.fd());
     std::vector<std::string> lines;
     LineReader::Line line;
@@ -73,16 +53,16 @@ const std::string kManyLines = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineReaderTest,
-    testing::Values(ReadCase{"Empty", "", {}},
-                    ReadCase{"LineEnds", "a\r\nb\nc", {"a|crlf", "b|lf", "c|none"}},
-                    ReadCase{"EmptyLines", "\n\r\n", {"|lf", "|crlf"}},
-                    ReadCase{"LoneCrStaysInTheText", "a\rb\n", {"a\rb|lf"}},
-                    ReadCase{"CutLongLineThenGoOn", kLong + "\nnext\n", {"xxxxxxxxxxxx|cut", "next|lf"}},
-                    ReadCase{"CutLongLineAtTheEnd", kLong, {"xxxxxxxxxxxx|cut"}}),
+    ::testing::Values(ReadCase{"Empty", "", {}},
+                      ReadCase{"LineEnds", "a\r\nb\nc", {"a|crlf", "b|lf", "c|none"}},
+                      ReadCase{"EmptyLines", "\n\r\n", {"|lf", "|crlf"}},
+                      ReadCase{"LoneCrStaysInTheText", "a\rb\n", {"a\rb|lf"}},
+                      ReadCase{"CutLongLineThenGoOn", kLong + "\nnext\n", {"xxxxxxxxxxxx|cut", "next|lf"}},
+                      ReadCase{"CutLongLineAtTheEnd", kLong, {"xxxxxxxxxxxx|cut"}}),
     RowName());
 
 TEST(LineReaderTest, LinesAcrossBlocksComeWhole) {
-    MemoryFile file(kManyLines);
+    testing::FileWithBytes file(kManyLines);
     LineReader reader(file.fd());
     LineReader::Line line;
     std::uint64_t count = 0;
@@ -95,7 +75,7 @@ TEST(LineReaderTest, LinesAcrossBlocksComeWhole) {
 }
 
 TEST(LineReaderTest, StopsWhenAsked) {
-    MemoryFile file(kManyLines);
+    testing::FileWithBytes file(kManyLines);
     volatile std::sig_atomic_t stop = 0;
     LineReader reader(file.fd(), &stop);
     LineReader::Line line;

@@ -1,6 +1,7 @@
 #include "verify/ListVerifier.h"
 
 #include "../support/RowName.h"
+#include "FileWithBytes.h"
 #include "export/HashFileLines.h"
 #include "export/ListRecordWriter.h"
 
@@ -10,31 +11,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace cardgen {
 namespace {
 
 constexpr int kCards = 50;
-
-class MemoryFile {
-public:
-    explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("verify-test", MFD_CLOEXEC)) {
-        if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::lseek(fd_, 0, SEEK_SET) != 0) {
-            throw std::runtime_error("cannot make a memory file");
-        }
-    }
-    ~MemoryFile() { ::close(fd_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    [[nodiscard]] int fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 HashKey keyOf(unsigned char seed) {
     HashKey key;
@@ -122,8 +104,8 @@ struct VerifyCase {
 };
 
 VerifyReport verified(const std::string& list, const std::optional<std::string>& hashes, const HashKey& key) {
-    MemoryFile listFile(list);
-    std::optional<MemoryFile> hashFile;
+    testing::FileWithBytes listFile(list);
+    std::optional<testing::FileWithBytes> hashFile;
     VerifyInput input;
     input.listFd = listFile.fd();
     input.listBytes = list.size();
@@ -144,7 +126,7 @@ std::string describe(const VerifyReport& report) {
     return text;
 }
 
-class ListVerifierTest : public testing::TestWithParam<VerifyCase> {};
+class ListVerifierTest : public ::testing::TestWithParam<VerifyCase> {};
 
 TEST_P(ListVerifierTest, FindsEachProblemOnItsLine) {
     const VerifyCase& c = GetParam();
@@ -165,7 +147,7 @@ constexpr ProblemFile H = ProblemFile::Hashes;
 
 INSTANTIATE_TEST_SUITE_P(
     Clean, ListVerifierTest,
-    testing::Values(
+    ::testing::Values(
         VerifyCase{"Txt", kBatch.list(), {}, {}},
         VerifyCase{
             "TxtUtf8Lf", Batch("\xd6\xd0").list({ListFormat::Txt, ListEncoding::Utf8, LineEnd::Lf}), {}, {}},
@@ -186,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ListFaults, ListVerifierTest,
-    testing::Values(
+    ::testing::Values(
         VerifyCase{"Empty", "", {}, {{L, 0, "holds no cards"}}},
         VerifyCase{"ByteOrderMark", "\xEF\xBB\xBF" + kBatch.list(), {}, {{L, 1, "byte-order mark"}}},
         VerifyCase{"MixedLineEnds",
@@ -255,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     HashFaults, ListVerifierTest,
-    testing::Values(
+    ::testing::Values(
         VerifyCase{"ChangedPassword",
                    replaced(kBatch.list(), "  10039595", "  10039596"),
                    kBatch.hashes(kKey),
