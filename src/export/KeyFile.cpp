@@ -19,7 +19,10 @@ constexpr std::size_t kHexDigits = 2 * HashKey::kBytes;
 constexpr std::size_t kReadLimit = 256;
 
 std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    std::string text = "'";
+    text += path.native();
+    text += '\'';
+    return text;
 }
 
 int hexValue(char c) noexcept {

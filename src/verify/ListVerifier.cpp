@@ -6,6 +6,7 @@
 #include "verify/PasswordShape.h"
 #include "verify/RepeatedPasswords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -31,8 +32,7 @@ bool hasControlByte(std::string_view bytes) noexcept {
 class Verifier {
 public:
     explicit Verifier(const VerifyInput& input)
-        : input_(input), reader_(input.listFd, input.stop), parser_(ListFormat::Txt),
-          passwords_(input.listBytes / 16, input.memoryLimit / 2) {
+        : input_(input), reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
         if (input.hashFd >= 0 && input.key != nullptr) {
             hashes_ = std::make_unique<HashFileMatcher>(input.hashFd, *input.key, problems_, input.stop);
         }
@@ -87,6 +87,9 @@ private:
             break;
         }
         parser_ = ListLineParser(report_.format);
+        // Lines of a list are alike: the first tells about how many there are.
+        passwords_.emplace(input_.listBytes / std::max<std::size_t>(line.text.size() + 1, 8),
+                           input_.memoryLimit / 2);
         return true;
     }
 
@@ -142,7 +145,7 @@ private:
                           [] { return "the password holds a character other than 0-9, a-x and A-X"; });
         } else {
             shape_.add(number, password.size(), kinds);
-            passwords_.add(password);
+            passwords_->add(password);
         }
         if (hashes_) {
             hashes_->match(number, utf8Card, password);
@@ -193,9 +196,11 @@ private:
         const PasswordShape::Verdict verdict = shape_.finish(problems_);
         report_.passwordMode = verdict.mode;
         report_.passwordLength = verdict.length;
-        const std::uint64_t repeated = passwords_.repeated();
-        if (passwords_.counting()) {
-            report_.repeatedPasswords = repeated;
+        if (passwords_) {
+            const std::uint64_t repeated = passwords_->repeated();
+            if (passwords_->counting()) {
+                report_.repeatedPasswords = repeated;
+            }
         }
         report_.ranges = ranges_.ranges(VerifyReport::kRangesShown);
         report_.rangeCount = ranges_.rangeCount();
@@ -211,7 +216,7 @@ private:
     ProblemLog problems_;
     CardNumberRanges ranges_;
     PasswordShape shape_;
-    RepeatedPasswords passwords_;
+    std::optional<RepeatedPasswords> passwords_;
     Utf8CardNumbers gbk_;
     std::unique_ptr<HashFileMatcher> hashes_;
     VerifyReport report_;

@@ -1,6 +1,7 @@
 #include "verify/RepeatedPasswords.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <sodium.h>
 #include <stdexcept>
@@ -12,7 +13,9 @@ namespace {
 constexpr std::size_t kExactLength = 10;
 constexpr std::uint64_t kHashedMark = std::uint64_t{1} << 63;
 // A guess from the file size may be far too high; the table grows when it was too low.
-constexpr std::uint64_t kMaxStartSlots = std::uint64_t{1} << 24;
+constexpr std::uint64_t kMaxStartSlots = std::uint64_t{1} << 26;
+// How far ahead of its insert a slot is fetched.
+constexpr std::size_t kPrefetchDistance = 16;
 
 // 1..58 for 0-9, a-x, A-X: no character is 0, so the packed numbers of different
 // passwords differ even when their lengths do.
@@ -46,12 +49,18 @@ RepeatedPasswords::RepeatedPasswords(std::uint64_t expected, std::uint64_t memor
         slots /= 2;
     }
     slots_.resize(slots);
+    filling_.reserve(kBatch);
+    handed_.reserve(kBatch);
+    thread_ = std::thread([this] { work(); });
 }
 
-std::size_t RepeatedPasswords::slotOf(std::uint64_t value) const noexcept {
-    // A multiply by an odd random number, then the high bits: a different spread on every run.
-    const std::uint64_t mixed = (value ^ (value >> 29)) * seed_;
-    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
+RepeatedPasswords::~RepeatedPasswords() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
 }
 
 void RepeatedPasswords::add(std::string_view password) {
@@ -65,25 +74,60 @@ void RepeatedPasswords::add(std::string_view password) {
                          reinterpret_cast<const unsigned char*>(password.data()), password.size(), key_);
         value |= kHashedMark;
     }
-    if (!counting()) {
-        return;
+    filling_.push_back(value);
+    if (filling_.size() == kBatch) {
+        handOver();
     }
-    __builtin_prefetch(slots_.data() + slotOf(value));
-    // The oldest waiting lookup has had its slot fetched by now.
-    const std::size_t place = added_++ % kQueue;
-    if (added_ > kQueue) {
-        insert(queue_[place]);
-    }
-    queue_[place] = value;
 }
 
 std::uint64_t RepeatedPasswords::repeated() {
-    const std::size_t waiting = std::min<std::uint64_t>(added_, kQueue);
-    for (std::size_t i = 0; i < waiting && counting(); ++i) {
-        insert(queue_[(added_ - waiting + i) % kQueue]);
-    }
-    added_ = 0;
+    handOver();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
     return repeated_;
+}
+
+void RepeatedPasswords::handOver() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        handed_.swap(filling_);
+        busy_ = !handed_.empty();
+    }
+    changed_.notify_all();
+    filling_.clear();
+}
+
+void RepeatedPasswords::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return busy_ || quit_; });
+        if (quit_) {
+            return;
+        }
+        lock.unlock();
+        if (counting()) {
+            insertBatch(handed_);
+        }
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+std::size_t RepeatedPasswords::slotOf(std::uint64_t value) const noexcept {
+    // A multiply by an odd random number, then the high bits: a different spread on every run.
+    const std::uint64_t mixed = (value ^ (value >> 29)) * seed_;
+    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
+}
+
+void RepeatedPasswords::insertBatch(const std::vector<std::uint64_t>& values) {
+    for (std::size_t i = 0; i < values.size() && counting(); ++i) {
+        if (i + kPrefetchDistance < values.size()) {
+            __builtin_prefetch(slots_.data() + slotOf(values[i + kPrefetchDistance]));
+        }
+        insert(values[i]);
+    }
 }
 
 void RepeatedPasswords::insert(std::uint64_t value) {

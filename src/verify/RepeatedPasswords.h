@@ -1,9 +1,12 @@
 #pragma once
 
-#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace cardgen {
@@ -11,36 +14,53 @@ namespace cardgen {
 // Counts the passwords that were seen before. Passwords of up to ten characters
 // from 0-9, a-x, A-X are kept exactly as 60-bit numbers; longer ones as keyed
 // 64-bit hashes. Kept in a flat table at most half full: 16 to 32 bytes a password.
+// The table lives on a thread of its own, fed in batches: its lookups wait on
+// memory, and the reading of the list need not wait with them.
 class RepeatedPasswords {
 public:
     // Sized for about `expected` passwords; grows past that until its table would
     // take more than memoryLimit bytes, and then stops counting.
     RepeatedPasswords(std::uint64_t expected, std::uint64_t memoryLimit);
+    ~RepeatedPasswords();
+    RepeatedPasswords(const RepeatedPasswords&) = delete;
+    RepeatedPasswords& operator=(const RepeatedPasswords&) = delete;
 
     // The password must hold only 0-9, a-x and A-X and at least one character.
     void add(std::string_view password);
-    // The count so far of passwords seen before.
+    // The count of passwords seen before, once every added one is in.
     [[nodiscard]] std::uint64_t repeated();
     // False once the table has outgrown its memory limit.
-    [[nodiscard]] bool counting() const noexcept { return !gaveUp_; }
+    [[nodiscard]] bool counting() const noexcept { return !gaveUp_.load(std::memory_order_relaxed); }
 
 private:
-    // Lookups wait in a short queue while their slots are fetched from memory.
-    static constexpr std::size_t kQueue = 16;
+    static constexpr std::size_t kBatch = 1 << 16;
 
+    // Waits until the table thread is idle and gives it the batch being filled.
+    void handOver();
+    void work();
+    void insertBatch(const std::vector<std::uint64_t>& values);
     void insert(std::uint64_t value);
     void grow();
     [[nodiscard]] std::size_t slotOf(std::uint64_t value) const noexcept;
 
+    // Reading side.
+    std::vector<std::uint64_t> filling_;
+    unsigned char key_[16];
+
+    // Table side; handed_ and the flags under mutex_.
+    std::vector<std::uint64_t> handed_;
     std::vector<std::uint64_t> slots_; // 0: empty
     std::size_t used_ = 0;
     std::uint64_t repeated_ = 0;
-    std::uint64_t seed_;
-    unsigned char key_[16];
-    std::array<std::uint64_t, kQueue> queue_{};
-    std::uint64_t added_ = 0; // since the queue was last emptied
+    std::uint64_t seed_ = 0;
     std::uint64_t memoryLimit_;
-    bool gaveUp_ = false;
+    std::atomic<bool> gaveUp_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;
 };
 
 } // namespace cardgen
