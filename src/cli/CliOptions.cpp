@@ -56,6 +56,9 @@ public:
         while (index_ < args_.size() && result_.ok()) {
             step(args_[index_++]);
         }
+        if (result_.ok()) {
+            fail(result_.options.listFile.check(result_.options.outputPath));
+        }
         return std::move(result_);
     }
 
@@ -111,6 +114,9 @@ private:
         } else if (name == "--count") {
             withValue(name, inlineValue,
                       [&](std::string_view v) { number(name, v, 0, kMaxCount, settings.count); });
+        } else if (ListFileOptions::takes(name)) {
+            withValue(name, inlineValue,
+                      [&](std::string_view v) { fail(result_.options.listFile.set(name, v)); });
         } else if (name == "--output") {
             withValue(name, inlineValue, [&](std::string_view v) { output(name, v); });
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/ListFileOptions.h"
 #include "core/BatchGenerator.h"
 
 #include <filesystem>
@@ -16,6 +17,7 @@ struct CliOptions {
     bool unique = false;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
+    ListFileOptions listFile;
     bool help = false;
     bool version = false;
 

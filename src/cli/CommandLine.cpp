@@ -3,11 +3,15 @@
 #include "cli/AtomicFileSink.h"
 #include "cli/CliOptions.h"
 #include "cli/DescriptorSink.h"
+#include "cli/KeygenCommand.h"
+#include "cli/ListFileSink.h"
 #include "cli/ProgressMeter.h"
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
+#include "cli/VerifyCommand.h"
 #include "core/LineStream.h"
 #include "core/PasswordDrawer.h"
+#include "export/KeyFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,8 +57,20 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
                     a count above half of all possible passwords
   -o, --output FILE write to FILE instead of standard output; the file is
                     replaced whole only when every line is written
+  --format FORMAT   txt (the window's lines, default), csv (header
+                    card_number,password) or jsonl (one JSON object a line)
+  --encoding ENC    gbk or utf-8 (default gbk for txt, utf-8 otherwise)
+  --eol EOL         crlf or lf (default crlf for txt and csv, lf for jsonl)
+  --hashes FILE     also write a hash file for the redemption server: a header,
+                    then card number, comma, HMAC-SHA256 hex a line; needs -o
+                    and --key; the list and FILE are made final together
+  --key KEYFILE     the key for --hashes (cardgen-cli keygen KEYFILE makes one)
   -h, --help        show this help
   --version         show the version
+
+  cardgen-cli keygen FILE                  write a new key for --hashes
+  cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
+                                           check a list (see verify --help)
 
 Options take their value as "--count 100" or "--count=100". Passwords come from
 the system's secure random generator. On a terminal, a long run shows its
@@ -101,7 +118,21 @@ public:
         }
         LineStream lines(settings, passwords, seen.get());
 
+        std::optional<HashKey> key;
+        if (options_.listFile.keyPath) {
+            KeyFileRead read = readKeyFile(*options_.listFile.keyPath);
+            if (!read.key) {
+                return report(read.error, exitStatus::kBadInput);
+            }
+            if (!read.warning.empty()) {
+                report("warning: " + read.warning, exitStatus::kDone);
+            }
+            key = read.key;
+        }
         std::unique_ptr<OutputSink> sink = openOutput();
+        if (sink && options_.listFile.changesOutput()) {
+            sink = openListFile(std::move(sink), key ? &*key : nullptr);
+        }
         if (!sink) {
             return exitStatus::kFailed;
         }
@@ -118,6 +149,13 @@ private:
         const std::filesystem::path& path = *options_.outputPath;
         struct stat info {};
         if (fileSystem.stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            if (options_.listFile.hashesPath) {
+                report("--hashes needs -o to name a regular file, so that the list and its hash file are "
+                       "written "
+                       "together, both or neither",
+                       exitStatus::kBadInput);
+                return nullptr;
+            }
             const int fd = fileSystem.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
             if (fd < 0) {
                 reportWriteError(errno);
@@ -131,6 +169,25 @@ private:
             return nullptr;
         }
         return file;
+    }
+
+    // The list in its layout, and the hash file beside it when one is asked for.
+    std::unique_ptr<OutputSink> openListFile(std::unique_ptr<OutputSink> list, const HashKey* key) {
+        const ListFileOptions& listFile = options_.listFile;
+        std::unique_ptr<AtomicFileSink> hashes;
+        if (listFile.hashesPath) {
+            hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem);
+            if (const int error = hashes->open(*listFile.hashesPath); error != 0) {
+                list->abandon();
+                report("cannot write '" + listFile.hashesPath->string() + "': " + std::strerror(error),
+                       exitStatus::kFailed);
+                return nullptr;
+            }
+        }
+        auto sink = std::make_unique<ListFileSink>(*env_.fileSystem, std::move(list), listFile.layout(),
+                                                   std::move(hashes), listFile.hashesPath.value_or(""), key);
+        listFileSink_ = sink.get();
+        return sink;
     }
 
     int stream(LineStream& lines, OutputSink& sink) {
@@ -184,7 +241,10 @@ private:
             return;
         }
         const std::string reason = std::strerror(error);
-        if (options_.outputPath) {
+        if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
+            report("cannot write '" + options_.listFile.hashesPath->string() + "': " + reason,
+                   exitStatus::kFailed);
+        } else if (options_.outputPath) {
             report("cannot write '" + options_.outputPath->string() + "': " + reason, exitStatus::kFailed);
         } else {
             report("cannot write to standard output: " + reason, exitStatus::kFailed);
@@ -198,11 +258,18 @@ private:
 
     const CliOptions& options_;
     CliEnvironment& env_;
+    ListFileSink* listFileSink_ = nullptr;
 };
 
 } // namespace
 
 int runCommandLine(std::span<const std::string_view> args, CliEnvironment& environment) {
+    if (!args.empty() && args[0] == "keygen") {
+        return runKeygen(args.subspan(1), environment);
+    }
+    if (!args.empty() && args[0] == "verify") {
+        return runVerify(args.subspan(1), environment);
+    }
     const CliParseResult parsed = parseCliOptions(args);
     if (!parsed.ok()) {
         writeAllTo(environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");

@@ -1,6 +1,7 @@
 #include "verify/ListVerifier.h"
 
 #include "export/Utf8CardNumbers.h"
+#include "text/Gbk.h"
 #include "verify/HashFileMatcher.h"
 #include "verify/ListLineParser.h"
 #include "verify/PasswordShape.h"
@@ -50,7 +51,7 @@ public:
             }
             if (input_.progress && reader_.bytesRead() != reported) {
                 reported = reader_.bytesRead();
-                input_.progress(reported);
+                input_.progress(line.number, reported);
             }
         }
         return finish();
@@ -126,6 +127,8 @@ private:
         ++report_.cards;
         const std::string_view card = record.cardNumber;
         const std::string_view password = record.password;
+        // Messages show card numbers as UTF-8, as the hash file has them.
+        const std::string_view utf8Card = utf8CardNumber(number, card);
         if (card.empty()) {
             problems_.add(ProblemFile::List, number, [] { return "has no card number"; });
         } else if (hasControlByte(card)) {
@@ -133,9 +136,8 @@ private:
                           [] { return "the card number holds a control character"; });
         } else if (!ranges_.add(card)) {
             problems_.add(ProblemFile::List, number,
-                          [&] { return "card " + std::string(card) + " is on an earlier line too"; });
+                          [&] { return "card " + std::string(utf8Card) + " is on an earlier line too"; });
         }
-        const std::string_view utf8Card = utf8CardNumber(number, card);
 
         const unsigned kinds = passwordKindsOf(password);
         if (password.empty()) {
@@ -203,6 +205,12 @@ private:
             }
         }
         report_.ranges = ranges_.ranges(VerifyReport::kRangesShown);
+        if (report_.encoding == CardEncoding::Gbk) {
+            for (CardNumberRanges::Range& range : report_.ranges) {
+                range.first = utf8FromGbk(TextValue(range.first));
+                range.last = utf8FromGbk(TextValue(range.last));
+            }
+        }
         report_.rangeCount = ranges_.rangeCount();
         report_.problems = problems_.first();
         report_.problemCount = problems_.count();

@@ -26,8 +26,8 @@ struct VerifyInput {
     // The most memory the checks for repeats may take; past it passwords are no longer counted.
     std::uint64_t memoryLimit = std::uint64_t{4} << 30;
     const volatile std::sig_atomic_t* stop = nullptr;
-    // Told the bytes of the list read so far, once per block.
-    std::function<void(std::uint64_t)> progress;
+    // Told the lines and bytes of the list read so far, about once per block.
+    std::function<void(std::uint64_t lines, std::uint64_t bytes)> progress;
 };
 
 enum class CardEncoding { Ascii, Gbk, Utf8 };

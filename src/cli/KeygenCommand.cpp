@@ -1,0 +1,59 @@
+#include "cli/KeygenCommand.h"
+
+#include "cli/CommandLine.h"
+#include "export/KeyFile.h"
+
+#include <cerrno>
+#include <string>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    R"(Usage: cardgen-cli keygen FILE
+Writes a new key for hash files: 32 bytes from the system's secure random
+generator as 64 lowercase hex digits and a newline, in a new FILE that only
+you can read (mode 0600). An existing FILE is never replaced.
+
+Keep the key with the redemption server and away from the lists: with it, the
+hash file tells every password.
+
+Exit status: 0 written, 1 the file could not be written, 2 bad usage or FILE exists.
+)";
+
+void say(CliEnvironment& environment, int fd, const std::string& text) {
+    (void)environment.fileSystem->write(fd, text.data(), text.size());
+}
+
+} // namespace
+
+int runKeygen(std::span<const std::string_view> args, CliEnvironment& environment) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        say(environment, environment.outputFd, std::string(kHelp));
+        return exitStatus::kDone;
+    }
+    if (args.size() != 1 || args[0].empty() || (args[0].starts_with("-") && args[0].size() > 1)) {
+        say(environment, environment.errorFd,
+            "cardgen-cli: keygen takes one file name (see keygen --help)\n");
+        return exitStatus::kBadInput;
+    }
+    const std::string path(args[0]);
+    const FileWriteResult result = createKeyFile(*environment.fileSystem, path);
+    if (result.error == EEXIST) {
+        say(environment, environment.errorFd,
+            "cardgen-cli: '" + path +
+                "' exists already; keygen never replaces a file, since every hash file " +
+                "made with the old key would be lost with it\n");
+        return exitStatus::kBadInput;
+    }
+    if (!result.written()) {
+        say(environment, environment.errorFd,
+            "cardgen-cli: cannot write key file '" + path + "': " + result.reason() + "\n");
+        return exitStatus::kFailed;
+    }
+    say(environment, environment.outputFd, "new key in '" + path + "', readable by you only\n");
+    return exitStatus::kDone;
+}
+
+} // namespace cardgen

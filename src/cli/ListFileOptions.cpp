@@ -1,0 +1,93 @@
+#include "cli/ListFileOptions.h"
+
+#include <system_error>
+
+namespace cardgen {
+
+namespace {
+
+// Whether two paths name the same file, existing or not.
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
+    }
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+    return !error && first == second;
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string result = "'";
+    result += text;
+    result += '\'';
+    return result;
+}
+
+} // namespace
+
+ListLayout ListFileOptions::layout() const noexcept {
+    ListLayout result = ListLayout::defaultsFor(format);
+    result.encoding = encoding.value_or(result.encoding);
+    result.lineEnd = lineEnd.value_or(result.lineEnd);
+    return result;
+}
+
+bool ListFileOptions::takes(std::string_view name) noexcept {
+    return name == "--format" || name == "--encoding" || name == "--eol" || name == "--hashes" ||
+           name == "--key";
+}
+
+std::string ListFileOptions::set(std::string_view name, std::string_view value) {
+    if (name == "--format") {
+        if (const auto named = listFormatNamed(value)) {
+            format = *named;
+            return {};
+        }
+        return "unknown --format " + inQuotes(value) + " (use txt, csv or jsonl)";
+    }
+    if (name == "--encoding") {
+        if (const auto named = listEncodingNamed(value)) {
+            encoding = *named;
+            return {};
+        }
+        return "unknown --encoding " + inQuotes(value) + " (use gbk or utf-8)";
+    }
+    if (name == "--eol") {
+        if (const auto named = lineEndNamed(value)) {
+            lineEnd = *named;
+            return {};
+        }
+        return "unknown --eol " + inQuotes(value) + " (use crlf or lf)";
+    }
+    if (value.empty()) {
+        return "option " + std::string(name) + " needs a file name";
+    }
+    (name == "--hashes" ? hashesPath : keyPath) = std::filesystem::path(value);
+    return {};
+}
+
+std::string ListFileOptions::check(const std::optional<std::filesystem::path>& outputPath) const {
+    if (format == ListFormat::Jsonl && encoding == ListEncoding::Gbk) {
+        return "--format jsonl is always UTF-8 (JSON text is UTF-8 by definition); leave out --encoding gbk";
+    }
+    if (hashesPath.has_value() != keyPath.has_value()) {
+        return hashesPath ? "--hashes needs --key KEYFILE (make one with: cardgen-cli keygen KEYFILE)"
+                          : "--key is only used with --hashes";
+    }
+    if (!hashesPath) {
+        return {};
+    }
+    if (!outputPath) {
+        return "--hashes needs -o FILE: the list and its hash file are written together, both or neither";
+    }
+    if (samePlace(*hashesPath, *outputPath)) {
+        return "--hashes and -o name the same file";
+    }
+    if (samePlace(*keyPath, *outputPath) || samePlace(*keyPath, *hashesPath)) {
+        return "--key names the file that would be written; the key file is only read";
+    }
+    return {};
+}
+
+} // namespace cardgen

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "export/ListLayout.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cardgen {
+
+// How a generating run writes its list, and the hash file beside it.
+struct ListFileOptions {
+    ListFormat format = ListFormat::Txt;
+    std::optional<ListEncoding> encoding; // the format's default when not given
+    std::optional<LineEnd> lineEnd;       // the format's default when not given
+    std::optional<std::filesystem::path> hashesPath;
+    std::optional<std::filesystem::path> keyPath;
+
+    [[nodiscard]] ListLayout layout() const noexcept;
+    // Whether the lines need more than today's plain write.
+    [[nodiscard]] bool changesOutput() const noexcept { return !layout().isWindowLayout() || hashesPath; }
+
+    // Whether name is one of --format, --encoding, --eol, --hashes, --key.
+    [[nodiscard]] static bool takes(std::string_view name) noexcept;
+    // Sets the option; gives what is wrong with the value, or empty.
+    [[nodiscard]] std::string set(std::string_view name, std::string_view value);
+    // What is wrong with the options taken together, or empty; outputPath is -o's file.
+    [[nodiscard]] std::string check(const std::optional<std::filesystem::path>& outputPath) const;
+};
+
+} // namespace cardgen

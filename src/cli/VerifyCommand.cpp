@@ -1,0 +1,295 @@
+#include "cli/VerifyCommand.h"
+
+#include "cli/CliOptions.h"
+#include "cli/CommandLine.h"
+#include "cli/ProgressMeter.h"
+#include "export/KeyFile.h"
+#include "verify/ListVerifier.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
+Checks a list before it is sent: txt, csv or jsonl, told apart by its content.
+Every line must be a card number and a password; every password of the same
+class and length; no card number twice. Reports the number of cards, the
+card-number ranges, the password class and length and how many passwords are
+repeats of earlier ones (a figure, not a fault).
+
+  --hashes FILE     also check the hash file made with the list: every card has
+                    exactly one hash line, in the list's order, and every hash
+                    matches the card's password under the key
+  --key KEYFILE     the key the hash file was made with
+  -h, --help        show this help
+
+The list streams through in fixed memory, apart from two checks for repeats:
+card numbers are kept as runs of consecutive numbers (next to nothing for a
+list in order; about 80 bytes a card for a shuffled one), and passwords take
+16 to 32 bytes each, counted only while that fits in half the memory.
+
+Problems are listed as FILE:LINE: what is wrong, the first 20 of them, then
+their number. Exit status: 0 no problems, 1 problems found, 2 bad usage or a
+file that cannot be read.
+)";
+
+struct VerifyOptions {
+    std::optional<std::string> list;
+    std::optional<std::string> hashes;
+    std::optional<std::string> key;
+    bool help = false;
+};
+
+std::string inQuotes(std::string_view text) {
+    std::string result = "'";
+    result += text;
+    result += '\'';
+    return result;
+}
+
+// The first problem with the arguments, or empty.
+std::string parse(std::span<const std::string_view> args, VerifyOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> value;
+        if (const std::size_t equals = arg.find('=');
+            arg.starts_with("--") && equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--hashes" || arg == "--key") {
+            if (!value && i + 1 == args.size()) {
+                return "option " + std::string(arg) + " needs a file name";
+            }
+            (arg == "--hashes" ? options.hashes : options.key) = std::string(value ? *value : args[++i]);
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            return "unknown option " + inQuotes(arg) + " for verify (see verify --help)";
+        } else if (options.list) {
+            return "verify takes one list, not also " + inQuotes(arg);
+        } else {
+            options.list = std::string(arg);
+        }
+    }
+    if (options.help) {
+        return {};
+    }
+    if (!options.list) {
+        return "verify needs a list to check (see verify --help)";
+    }
+    if (options.hashes.has_value() != options.key.has_value()) {
+        return options.hashes ? "--hashes needs --key, the key the hash file was made with"
+                              : "--key is only used with --hashes";
+    }
+    return {};
+}
+
+// A file to read, or the message why it cannot be.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+        struct stat info {};
+        if (fd_ < 0) {
+            error_ = "cannot read " + inQuotes(path) + ": " + std::strerror(errno);
+        } else if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+            error_ = inQuotes(path) + " is a folder, not a file";
+        } else if (S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::uint64_t>(info.st_size);
+        }
+    }
+    ~InputFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    [[nodiscard]] int fd() const noexcept { return fd_; }
+    [[nodiscard]] std::uint64_t size() const noexcept { return size_; }
+    [[nodiscard]] const std::string& error() const noexcept { return error_; }
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+    std::string error_;
+};
+
+std::string_view encodingName(CardEncoding encoding) noexcept {
+    switch (encoding) {
+    case CardEncoding::Gbk:
+        return "GBK";
+    case CardEncoding::Utf8:
+        return "UTF-8";
+    case CardEncoding::Ascii:
+        break;
+    }
+    return "ASCII";
+}
+
+std::string describe(const VerifyReport& report, const VerifyOptions& options) {
+    std::string text = *options.list + ": " + std::string(nameOf(report.format)) + ", " +
+                       (report.lineEnd == LineEndKind::CrLf ? "CR LF" : "LF") + ", " +
+                       std::string(encodingName(report.encoding)) + "\n";
+    text += std::to_string(report.cards) + (report.cards == 1 ? " card" : " cards");
+    if (report.rangeCount > 0) {
+        text += " in " + std::to_string(report.rangeCount) + (report.rangeCount == 1 ? " range" : " ranges");
+        text += report.rangeCount > report.ranges.size()
+                    ? " (the first " + std::to_string(report.ranges.size()) + " shown):\n"
+                    : ":\n";
+        for (const auto& range : report.ranges) {
+            text += "  " + range.first + (range.count > 1 ? " to " + range.last : std::string()) + " (" +
+                    std::to_string(range.count) + ")\n";
+        }
+    } else {
+        text += "\n";
+    }
+    if (report.passwordMode) {
+        text += "passwords: " + std::string(modeName(*report.passwordMode)) + ", " +
+                std::to_string(report.passwordLength) + " characters; ";
+        text += report.repeatedPasswords ? std::to_string(*report.repeatedPasswords) +
+                                               " repeated (the same as an earlier line's)\n"
+                                         : "repeats not counted (not enough memory)\n";
+    }
+    if (report.hashesChecked) {
+        text += "hashes: " + std::to_string(report.hashesMatched) + " of " + std::to_string(report.cards) +
+                " cards match (" + std::to_string(report.hashLines) + " hash lines)\n";
+    }
+    for (const Problem& problem : report.problems) {
+        text += problem.file == ProblemFile::List ? *options.list : *options.hashes;
+        text += problem.line > 0 ? ":" + std::to_string(problem.line) + ": " : ": ";
+        text += problem.message + "\n";
+    }
+    if (report.problemCount == 0) {
+        text += "no problems found\n";
+    } else {
+        text += std::to_string(report.problemCount) + (report.problemCount == 1 ? " problem" : " problems");
+        text += report.problemCount > report.problems.size()
+                    ? " (the first " + std::to_string(report.problems.size()) + " shown)\n"
+                    : "\n";
+    }
+    return text;
+}
+
+class Verify {
+public:
+    Verify(const VerifyOptions& options, CliEnvironment& environment)
+        : options_(options), env_(environment) {}
+
+    int run() {
+        const InputFile list(*options_.list);
+        if (!list.error().empty()) {
+            return usage(list.error());
+        }
+        VerifyInput input;
+        input.listFd = list.fd();
+        input.listBytes = list.size();
+        input.stop = env_.stopSignal;
+        if (env_.physicalMemory != 0) {
+            input.memoryLimit = env_.physicalMemory / 2;
+        }
+        std::optional<InputFile> hashes;
+        KeyFileRead key;
+        if (options_.hashes) {
+            key = readKeyFile(*options_.key);
+            if (!key.key) {
+                return usage(key.error);
+            }
+            if (!key.warning.empty()) {
+                say(env_.errorFd, "cardgen-cli: warning: " + key.warning + "\n");
+            }
+            hashes.emplace(*options_.hashes);
+            if (!hashes->error().empty()) {
+                return usage(hashes->error());
+            }
+            input.hashFd = hashes->fd();
+            input.key = &*key.key;
+        }
+        // Lines of a list are alike: the first block tells how many the file holds.
+        std::optional<ProgressMeter> progress;
+        const ProgressMeter::Clock::time_point start = env_.now();
+        const bool showProgress = env_.errorIsTerminal && list.size() > 0;
+        if (showProgress) {
+            input.progress = [&](std::uint64_t lines, std::uint64_t bytes) {
+                if (!progress) {
+                    progress.emplace(static_cast<std::int64_t>(static_cast<double>(list.size()) *
+                                                               static_cast<double>(lines) /
+                                                               static_cast<double>(bytes)),
+                                     start);
+                }
+                if (const auto text = progress->update(static_cast<std::int64_t>(lines), env_.now())) {
+                    say(env_.errorFd, *text);
+                }
+            };
+        }
+        const VerifyReport report = verifyList(input);
+        if (progress) {
+            say(env_.errorFd, progress->clear());
+        }
+        if (report.stopped) {
+            return exitStatus::kStoppedBase + *env_.stopSignal;
+        }
+        if (report.isHashFile) {
+            return usage(inQuotes(*options_.list) +
+                         " is a hash file, not a list: give the list first and the hash file with --hashes");
+        }
+        say(env_.outputFd, describe(report, options_));
+        return report.clean() ? exitStatus::kDone : exitStatus::kFailed;
+    }
+
+private:
+    int usage(const std::string& message) {
+        say(env_.errorFd, "cardgen-cli: " + message + "\n");
+        return exitStatus::kBadInput;
+    }
+
+    void say(int fd, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t written = env_.fileSystem->write(fd, text.data(), text.size());
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return;
+            }
+            text.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    const VerifyOptions& options_;
+    CliEnvironment& env_;
+};
+
+} // namespace
+
+int runVerify(std::span<const std::string_view> args, CliEnvironment& environment) {
+    VerifyOptions options;
+    if (const std::string error = parse(args, options); !error.empty()) {
+        const std::string text = "cardgen-cli: " + error + "\n";
+        (void)environment.fileSystem->write(environment.errorFd, text.data(), text.size());
+        return exitStatus::kBadInput;
+    }
+    if (options.help) {
+        return environment.fileSystem->write(environment.outputFd, kHelp.data(), kHelp.size()) ==
+                       static_cast<ssize_t>(kHelp.size())
+                   ? exitStatus::kDone
+                   : exitStatus::kFailed;
+    }
+    return Verify(options, environment).run();
+}
+
+std::string_view verifyHelp() noexcept {
+    return kHelp;
+}
+
+} // namespace cardgen
