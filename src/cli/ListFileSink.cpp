@@ -1,5 +1,8 @@
 #include "cli/ListFileSink.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace cardgen {
 
 ListFileSink::ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
@@ -8,7 +11,8 @@ ListFileSink::ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> l
     : fileSystem_(fileSystem), list_(std::move(list)), writer_(layout), hashes_(std::move(hashes)),
       hashesPath_(std::move(hashesPath)) {
     if (hashes_ && key != nullptr) {
-        hashLines_.emplace(*key);
+        ownHashLines_.emplace(*key);
+        workerHashLines_.emplace(*key);
     }
 }
 
@@ -21,7 +25,7 @@ int ListFileSink::start() {
     if (const int error = list_->write({header.data(), header.size()}); error != 0) {
         return error;
     }
-    return hashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()}) : 0;
+    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()}) : 0;
 }
 
 int ListFileSink::toHashes(std::span<const char> bytes) {
@@ -34,25 +38,58 @@ int ListFileSink::write(std::span<const char> bytes) {
     if (const int error = start(); error != 0) {
         return error;
     }
-    const std::string_view lines(bytes.data(), bytes.size());
-    records_.clear();
-    splitTxtLines(lines, records_);
+    // The caller fills its block again once this returns; the hash lines need the
+    // lines for longer.
+    Block& block = blocks_[nextBlock_];
+    nextBlock_ ^= 1;
+    block.bytes.assign(bytes.data(), bytes.size());
+    block.records.clear();
+    splitTxtLines(block.bytes, block.records);
     if (writer_.layout().isWindowLayout()) {
         if (const int error = list_->write(bytes); error != 0) {
             return error;
         }
     } else {
         listBlock_.clear();
-        writer_.append(listBlock_, records_);
+        writer_.append(listBlock_, block.records);
         if (const int error = list_->write({listBlock_.data(), listBlock_.size()}); error != 0) {
             return error;
         }
     }
-    if (!hashLines_) {
+    if (!ownHashLines_) {
         return 0;
     }
+    if (const int error = flushHashes(); error != 0) {
+        return error;
+    }
+    block.hashChunks.resize((block.records.size() + kChunkCards - 1) / kChunkCards);
+    block.nextChunk = 0;
+    hashing_ = &block;
+    worker_.start([this, &block] { hashChunks(block, *workerHashLines_); });
+    return 0;
+}
+
+void ListFileSink::hashChunks(Block& block, HashFileLines& lines) {
+    const std::span<const CardRecord> records = block.records;
+    for (std::size_t chunk = block.nextChunk++; chunk < block.hashChunks.size(); chunk = block.nextChunk++) {
+        std::string& out = block.hashChunks[chunk];
+        out.clear();
+        const std::size_t first = chunk * kChunkCards;
+        lines.append(out, records.subspan(first, std::min(kChunkCards, records.size() - first)));
+    }
+}
+
+int ListFileSink::flushHashes() {
+    if (hashing_ == nullptr) {
+        return 0;
+    }
+    Block& block = *std::exchange(hashing_, nullptr);
+    hashChunks(block, *ownHashLines_);
+    worker_.wait();
     hashBlock_.clear();
-    hashLines_->append(hashBlock_, records_);
+    for (const std::string& chunk : block.hashChunks) {
+        hashBlock_ += chunk;
+    }
     return toHashes({hashBlock_.data(), hashBlock_.size()});
 }
 
@@ -62,6 +99,9 @@ int ListFileSink::finish() {
     }
     if (!hashes_) {
         return list_->finish();
+    }
+    if (const int error = flushHashes(); error != 0) {
+        return error;
     }
     // The hash file goes first: when the list then fails, the hash file is taken
     // away again, and the old list stays without a hash file that does not fit it.
@@ -79,6 +119,12 @@ int ListFileSink::finish() {
 }
 
 void ListFileSink::abandon() noexcept {
+    try {
+        worker_.wait();
+    } catch (...) {
+        // Nothing of the hash lines under way is wanted any more.
+    }
+    hashing_ = nullptr;
     list_->abandon();
     if (hashes_) {
         hashes_->abandon();

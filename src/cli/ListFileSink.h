@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cli/OutputSink.h"
+#include "export/BackgroundWorker.h"
 #include "export/FileSystem.h"
 #include "export/HashFileLines.h"
 #include "export/ListRecordWriter.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,21 +32,43 @@ public:
     [[nodiscard]] bool hashFileFailed() const noexcept { return hashFileFailed_; }
 
 private:
+    // A block of lines kept while its hash lines are made, a chunk at a time by
+    // whichever thread is free.
+    struct Block {
+        std::string bytes;
+        std::vector<CardRecord> records;
+        std::vector<std::string> hashChunks;
+        std::atomic<std::size_t> nextChunk = 0;
+    };
+    static constexpr std::size_t kChunkCards = 1024;
+
+    // Makes hash lines for the block's chunks until none is left.
+    static void hashChunks(Block& block, HashFileLines& lines);
+
     // Writes the headers before the first lines.
     [[nodiscard]] int start();
     [[nodiscard]] int toHashes(std::span<const char> bytes);
+    // Waits for the hash lines under way and writes them.
+    [[nodiscard]] int flushHashes();
 
     FileSystem& fileSystem_;
     std::unique_ptr<OutputSink> list_;
     ListRecordWriter writer_;
     std::unique_ptr<OutputSink> hashes_;
     std::filesystem::path hashesPath_;
-    std::optional<HashFileLines> hashLines_;
+    // One per thread: each keeps its own converted card-number prefix.
+    std::optional<HashFileLines> ownHashLines_;
+    std::optional<HashFileLines> workerHashLines_;
     bool started_ = false;
     bool hashFileFailed_ = false;
-    std::vector<CardRecord> records_;
     std::string listBlock_;
     std::string hashBlock_;
+    // Two blocks: the hash lines of one are made on the worker while the next is
+    // generated and its list lines written; then this thread helps with the rest.
+    Block blocks_[2];
+    std::size_t nextBlock_ = 0;
+    Block* hashing_ = nullptr;
+    BackgroundWorker worker_; // last, so that it stops before the blocks go
 };
 
 } // namespace cardgen

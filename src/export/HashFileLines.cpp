@@ -1,48 +1,37 @@
 #include "export/HashFileLines.h"
 
 #include "export/ListRecordWriter.h"
-#include "export/Utf8CardNumbers.h"
 
-#include <thread>
+#include <array>
+#include <cstring>
 
 namespace cardgen {
 
-namespace {
-
-// Below this a second thread costs more than it saves.
-constexpr std::size_t kSharedFrom = 4096;
-
-void appendLines(std::string& out, const CardHasher& hasher, std::span<const CardRecord> records) {
-    Utf8CardNumbers utf8;
-    for (const CardRecord& record : records) {
-        const std::string_view card = utf8.fromGbk(record.cardNumber);
-        appendHashLine(out, card, hasher.mac(card, record.password));
-    }
-}
-
-} // namespace
-
 void HashFileLines::append(std::string& out, std::span<const CardRecord> records) {
-    if (records.size() < kSharedFrom) {
-        appendLines(out, hasher_, records);
-        return;
+    for (const CardRecord& record : records) {
+        const std::string_view card = utf8_.fromGbk(record.cardNumber);
+        appendHashLine(out, card, hasher_.mac(card, record.password));
     }
-    const std::size_t half = records.size() / 2;
-    secondHalf_.clear();
-    std::thread helper([this, records, half] { appendLines(secondHalf_, second_, records.subspan(half)); });
-    appendLines(out, hasher_, records.first(half));
-    helper.join();
-    out += secondHalf_;
 }
 
 void appendHex(std::string& out, const CardHasher::Mac& mac) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    char text[2 * std::tuple_size_v<CardHasher::Mac>];
-    for (std::size_t i = 0; i < mac.size(); ++i) {
-        text[2 * i] = kHex[mac[i] >> 4];
-        text[2 * i + 1] = kHex[mac[i] & 0xF];
+    // Two digits a byte from one table: this runs for every card of a run.
+    static constexpr auto kPairs = [] {
+        constexpr std::string_view kDigits = "0123456789abcdef";
+        std::array<char, 512> pairs{};
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            pairs[2 * byte] = kDigits[byte >> 4];
+            pairs[2 * byte + 1] = kDigits[byte & 0xF];
+        }
+        return pairs;
+    }();
+    const std::size_t at = out.size();
+    out.resize(at + 2 * mac.size());
+    char* text = out.data() + at;
+    for (const unsigned char byte : mac) {
+        std::memcpy(text, &kPairs[2 * byte], 2);
+        text += 2;
     }
-    out.append(text, sizeof text);
 }
 
 void appendHashLine(std::string& out, std::string_view utf8CardNumber, const CardHasher::Mac& mac) {

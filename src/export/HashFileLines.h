@@ -2,6 +2,7 @@
 
 #include "export/CardHasher.h"
 #include "export/CardRecord.h"
+#include "export/Utf8CardNumbers.h"
 
 #include <span>
 #include <string>
@@ -15,19 +16,15 @@ class HashFileLines {
 public:
     static constexpr std::string_view kHeader = "card_number,hmac_sha256\n";
 
-    explicit HashFileLines(const HashKey& key) : hasher_(key), second_(hasher_) {}
+    explicit HashFileLines(const HashKey& key) : hasher_(key) {}
 
     // Appends one line per record. Card numbers come in GBK, as the batch makes them;
-    // the hash covers their UTF-8 bytes, as the line shows them. Large blocks are
-    // shared with a second thread.
+    // the hash covers their UTF-8 bytes, as the line shows them.
     void append(std::string& out, std::span<const CardRecord> records);
-
-    [[nodiscard]] const CardHasher& hasher() const noexcept { return hasher_; }
 
 private:
     CardHasher hasher_;
-    CardHasher second_;
-    std::string secondHalf_;
+    Utf8CardNumbers utf8_;
 };
 
 // The line of one card, its number already UTF-8.

@@ -43,7 +43,12 @@ void ListRecordWriter::append(std::string& out, std::span<const CardRecord> reco
 }
 
 void appendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of calls memchr on the set for every byte.
+    bool plain = true;
+    for (const char c : field) {
+        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    }
+    if (plain) {
         out += field;
         return;
     }

@@ -51,16 +51,6 @@ RepeatedPasswords::RepeatedPasswords(std::uint64_t expected, std::uint64_t memor
     slots_.resize(slots);
     filling_.reserve(kBatch);
     handed_.reserve(kBatch);
-    thread_ = std::thread([this] { work(); });
-}
-
-RepeatedPasswords::~RepeatedPasswords() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
 }
 
 void RepeatedPasswords::add(std::string_view password) {
@@ -82,36 +72,16 @@ void RepeatedPasswords::add(std::string_view password) {
 
 std::uint64_t RepeatedPasswords::repeated() {
     handOver();
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    worker_.wait();
     return repeated_;
 }
 
 void RepeatedPasswords::handOver() {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
-        handed_.swap(filling_);
-        busy_ = !handed_.empty();
-    }
-    changed_.notify_all();
+    worker_.wait();
+    handed_.swap(filling_);
     filling_.clear();
-}
-
-void RepeatedPasswords::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return busy_ || quit_; });
-        if (quit_) {
-            return;
-        }
-        lock.unlock();
-        if (counting()) {
-            insertBatch(handed_);
-        }
-        lock.lock();
-        busy_ = false;
-        changed_.notify_all();
+    if (!handed_.empty() && counting()) {
+        worker_.start([this] { insertBatch(handed_); });
     }
 }
 

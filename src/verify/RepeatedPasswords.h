@@ -1,12 +1,11 @@
 #pragma once
 
+#include "export/BackgroundWorker.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace cardgen {
@@ -21,7 +20,6 @@ public:
     // Sized for about `expected` passwords; grows past that until its table would
     // take more than memoryLimit bytes, and then stops counting.
     RepeatedPasswords(std::uint64_t expected, std::uint64_t memoryLimit);
-    ~RepeatedPasswords();
     RepeatedPasswords(const RepeatedPasswords&) = delete;
     RepeatedPasswords& operator=(const RepeatedPasswords&) = delete;
 
@@ -37,7 +35,6 @@ private:
 
     // Waits until the table thread is idle and gives it the batch being filled.
     void handOver();
-    void work();
     void insertBatch(const std::vector<std::uint64_t>& values);
     void insert(std::uint64_t value);
     void grow();
@@ -47,7 +44,7 @@ private:
     std::vector<std::uint64_t> filling_;
     unsigned char key_[16];
 
-    // Table side; handed_ and the flags under mutex_.
+    // Table side.
     std::vector<std::uint64_t> handed_;
     std::vector<std::uint64_t> slots_; // 0: empty
     std::size_t used_ = 0;
@@ -56,11 +53,7 @@ private:
     std::uint64_t memoryLimit_;
     std::atomic<bool> gaveUp_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool busy_ = false;
-    bool quit_ = false;
-    std::thread thread_;
+    BackgroundWorker worker_; // last, so that it stops before the table goes
 };
 
 } // namespace cardgen

@@ -66,8 +66,8 @@ TEST(CardHasherTest, ZeroByteSeparatesCardFromPassword) {
     EXPECT_NE(hasher.mac("AB", "12"), hasher.mac("AB1", "2"));
 }
 
-// The two-thread path must give the lines the one-thread path gives, in order.
-TEST(HashFileLinesTest, LargeBlocksEqualLineByLine) {
+// The fast path (kept pad states, GBK prefixes converted once) against libsodium, card by card.
+TEST(HashFileLinesTest, EqualsThePlainWayLineByLine) {
     const HashKey key = keyOf(3);
     std::vector<std::string> cards;
     std::vector<std::string> passwords;
@@ -80,15 +80,15 @@ TEST(HashFileLinesTest, LargeBlocksEqualLineByLine) {
         records.push_back({cards[i], passwords[i]});
     }
     HashFileLines lines(key);
-    std::string parallel;
-    lines.append(parallel, records);
+    std::string fast;
+    lines.append(fast, records);
 
     std::string expected;
     for (const CardRecord& record : records) {
         const std::string utf8 = "\xe4\xb8\xad" + std::string(record.cardNumber.substr(2));
         appendHashLine(expected, utf8, reference(key, utf8, record.password));
     }
-    EXPECT_EQ(parallel, expected);
+    EXPECT_EQ(fast, expected);
 }
 
 } // namespace
