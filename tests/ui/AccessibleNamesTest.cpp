@@ -39,23 +39,31 @@ void AccessibleNamesTest::names_data() {
     const auto up = [](std::string_view name) { return nameTag(name) + "_arrows/up"; };
     const auto down = [](std::string_view name) { return nameTag(name) + "_arrows/down"; };
     QTest::addRow("face-value code") << box(controls::faceValueCodeBox) << QAccessible::EditableText
-                                     << "面值编码" << "（0-3位）";
+                                     << "面值编码"
+                                     << "（0-3位）";
     QTest::addRow("batch code") << box(controls::batchCodeBox) << QAccessible::EditableText << "批次编码"
                                 << "（2-8位）";
     QTest::addRow("sequence") << box(controls::sequenceBox) << QAccessible::EditableText << "递增序列"
                               << "（0-5位）";
     QTest::addRow("password length") << box(controls::passwordLengthBox) << QAccessible::EditableText
-                                     << "密码位数" << "";
-    QTest::addRow("count") << box(controls::countBox) << QAccessible::EditableText << "生成数量" << "";
-    QTest::addRow("password length up") << up(controls::passwordLengthBox) << QAccessible::Button
-                                        << "增加密码位数" << "";
-    QTest::addRow("password length down") << down(controls::passwordLengthBox) << QAccessible::Button
-                                          << "减少密码位数" << "";
-    QTest::addRow("count up") << up(controls::countBox) << QAccessible::Button << "增加生成数量" << "";
-    QTest::addRow("count down") << down(controls::countBox) << QAccessible::Button << "减少生成数量" << "";
+                                     << "密码位数"
+                                     << "";
+    QTest::addRow("count") << box(controls::countBox) << QAccessible::EditableText << "生成数量"
+                           << "";
+    QTest::addRow("password length up")
+        << up(controls::passwordLengthBox) << QAccessible::Button << "增加密码位数"
+        << "";
+    QTest::addRow("password length down")
+        << down(controls::passwordLengthBox) << QAccessible::Button << "减少密码位数"
+        << "";
+    QTest::addRow("count up") << up(controls::countBox) << QAccessible::Button << "增加生成数量"
+                              << "";
+    QTest::addRow("count down") << down(controls::countBox) << QAccessible::Button << "减少生成数量"
+                                << "";
     QTest::addRow("progress bar") << box(controls::progressBar) << QAccessible::ProgressBar << "生成进度"
                                   << "";
-    QTest::addRow("output box") << box(controls::outputBox) << QAccessible::EditableText << "卡号密码" << "";
+    QTest::addRow("output box") << box(controls::outputBox) << QAccessible::EditableText << "卡号密码"
+                                << "";
 }
 
 void AccessibleNamesTest::names() {
@@ -90,7 +98,8 @@ void AccessibleNamesTest::boxesAreLabelledByTheirLabels() {
     QFETCH(QString, box);
     QFETCH(QString, label);
     WindowUnderTest ui;
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ui.control<QWidget>(box.toStdString()));
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(ui.control<QWidget>(box.toStdString()));
     const auto labelledBy = accessible->relations(QAccessible::Label);
     QCOMPARE(labelledBy.size(), 1);
     QCOMPARE(labelledBy.front().first->object(), ui.control<QLabel>(label.toStdString()));

@@ -13,9 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QProxyStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>

@@ -1,12 +1,13 @@
 // The window's font gives the metrics the layout was drawn for: every caption
 // against its box, and the clock's seconds inside its label all year round.
+#include "ui/WindowFont.h"
+
 #include "UiTestSupport.h"
 #include "core/ControlNames.h"
 #include "text/CivilDate.h"
 #include "text/DateTime.h"
 #include "ui/FlatLook.h"
 #include "ui/GbkText.h"
-#include "ui/WindowFont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -94,8 +95,8 @@ void WindowFontTest::glyphWidths_data() {
     QTest::addRow("lower-case letters") << "abcdefghijklmnopqrstuvwxyz" << 6;
     QTest::addRow("signs") << "+-. :" << 6;
     QTest::addRow("clock units") << "年月日时分秒" << 12;
-    QTest::addRow("captions") << "面值编码批次递增序列密码位数生成量单纯字母小写大组合保存至文本关闭程序开始批系统间为主页"
-                              << 12;
+    QTest::addRow("captions")
+        << "面值编码批次递增序列密码位数生成量单纯字母小写大组合保存至文本关闭程序开始批系统间为主页" << 12;
     QTest::addRow("full-width signs") << "（）：" << 12;
 }
 
@@ -146,9 +147,8 @@ void WindowFontTest::captionsAgainstTheirBoxes() {
     // Whatever passes the edge is cut there; no ink may be lost with it.
     const int left = alignmentOf(widget) & Qt::AlignHCenter ? (room - textWidth) / 2 : 0;
     const QRect ink = metrics.boundingRect(caption).translated(left, 0);
-    QVERIFY2(ink.left() >= 0 && ink.right() < room, qPrintable(QStringLiteral("ink from %1 to %2")
-                                                                   .arg(ink.left())
-                                                                   .arg(ink.right())));
+    QVERIFY2(ink.left() >= 0 && ink.right() < room,
+             qPrintable(QStringLiteral("ink from %1 to %2").arg(ink.left()).arg(ink.right())));
 }
 
 void WindowFontTest::clockSecondsFitAllYear() {
