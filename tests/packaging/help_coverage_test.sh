@@ -27,7 +27,7 @@ complete_line() {
 # Read as plainly as can be: every -x or --word anywhere in the help is an
 # option, every "cardgen-cli word" a command.
 help=$("$program" --help) || { echo "FAIL: $program --help" >&2; exit 1; }
-mapfile -t options < <(grep -oE '(^|[][ ,|(])--?[A-Za-z][-A-Za-z0-9]*' <<<"$help" | sed 's/^[][ ,|(]//' | sort -u)
+mapfile -t options < <(grep -oE '(^|[^-A-Za-z0-9])--?[A-Za-z][-A-Za-z0-9]*' <<<"$help" | sed 's/^[^-]*//' | sort -u)
 mapfile -t commands < <(grep -oE 'cardgen-cli [a-z][-a-z0-9]*' <<<"$help" | cut -d' ' -f2 | sort -u)
 [[ ${#options[@]} -gt 5 ]] || fail "found only ${#options[@]} options in --help"
 
