@@ -4,6 +4,8 @@
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/QtTranslation.h"
+#include "ui/WindowFont.h"
 
 #include <QDir>
 #include <QScreen>
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(cardgen::applicationIcon());
     cardgen::applyFlatLook(app);
+    cardgen::applyWindowFont();
+    cardgen::installChineseQtTexts(app);
 
     try {
         std::optional<cardgen::SecureRandom> random;

@@ -33,6 +33,7 @@ constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
+// Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,

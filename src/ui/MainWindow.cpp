@@ -3,6 +3,7 @@
 #include "core/ControlNames.h"
 #include "export/ListExport.h"
 #include "text/DateTime.h"
+#include "ui/AccessibleNames.h"
 #include "ui/CodeLineEdit.h"
 #include "ui/GbkText.h"
 #include "ui/HyperlinkLabel.h"
@@ -130,6 +131,7 @@ MainWindow::MainWindow(RandomGenerator& random, QWidget* parent) : QWidget(paren
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
+    nameForScreenReaders(*this);
 
     faceValueCode_->setFocus(Qt::OtherFocusReason);
     clock_->start();
@@ -158,7 +160,7 @@ void MainWindow::buildControls() {
     connect(clock_, &QTimer::timeout, this, &MainWindow::refreshClock);
 
     auto* picture = place(new QLabel(this), QStringLiteral("图片框1"), 104, 312, 16, 16);
-    picture->setPixmap(smallIcon());
+    picture->setPixmap(smallIcon(picture->devicePixelRatioF()));
     picture->setAutoFillBackground(true);
     link_ =
         place(new HyperlinkLabel(kCredit, kAddress, this), QStringLiteral("超级链接框1"), 118, 312, 43, 16);
