@@ -36,6 +36,8 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
+       cardgen-cli keygen FILE
+       cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
 password, CR LF. The card number is the face-value code, the batch code and the
 running number; the codes are read as UTF-8 and written as GBK bytes.
@@ -69,9 +71,10 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
   -h, --help        show this help
   --version         show the version
 
-  cardgen-cli keygen FILE                  write a new key for --hashes
-  cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
-                                           check a list (see verify --help)
+Commands:
+  keygen FILE       write a new key for --hashes (see keygen --help)
+  verify LIST       check a list before it is sent, and its hash file with
+                    --hashes FILE --key KEYFILE (see verify --help)
 
 Options take their value as "--count 100" or "--count=100". Passwords come from
 the system's secure random generator. On a terminal, a long run shows its
