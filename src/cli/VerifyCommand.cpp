@@ -167,8 +167,13 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options) {
     }
     for (const Problem& problem : report.problems) {
         text += problem.file == ProblemFile::List ? *options.list : *options.hashes;
-        text += problem.line > 0 ? ":" + std::to_string(problem.line) + ": " : ": ";
-        text += problem.message + "\n";
+        if (problem.line > 0) {
+            text += ':';
+            text += std::to_string(problem.line);
+        }
+        text += ": ";
+        text += problem.message;
+        text += '\n';
     }
     if (report.problemCount == 0) {
         text += "no problems found\n";
