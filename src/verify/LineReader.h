@@ -35,6 +35,8 @@ public:
     [[nodiscard]] int error() const noexcept { return error_; }
     [[nodiscard]] bool stopped() const noexcept { return stopped_; }
     [[nodiscard]] std::uint64_t bytesRead() const noexcept { return bytesRead_; }
+    // The bytes of the lines handed out so far, line ends included.
+    [[nodiscard]] std::uint64_t bytesUsed() const noexcept { return bytesRead_ - (end_ - begin_); }
 
 private:
     // Reads more after the unread bytes; false when nothing more came.

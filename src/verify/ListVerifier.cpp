@@ -49,9 +49,10 @@ public:
             if (line.number > 1 || !headerLine_) {
                 onLine(line);
             }
+            // Once for each block read.
             if (input_.progress && reader_.bytesRead() != reported) {
                 reported = reader_.bytesRead();
-                input_.progress(line.number, reported);
+                input_.progress(line.number, reader_.bytesUsed());
             }
         }
         return finish();

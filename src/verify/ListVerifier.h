@@ -26,7 +26,7 @@ struct VerifyInput {
     // The most memory the checks for repeats may take; past it passwords are no longer counted.
     std::uint64_t memoryLimit = std::uint64_t{4} << 30;
     const volatile std::sig_atomic_t* stop = nullptr;
-    // Told the lines and bytes of the list read so far, about once per block.
+    // Told the lines of the list checked so far and their bytes, once per block read.
     std::function<void(std::uint64_t lines, std::uint64_t bytes)> progress;
 };
 

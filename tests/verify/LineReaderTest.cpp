@@ -39,6 +39,7 @@ TEST_P(LineReaderTest, SplitsLinesAndTellsTheirEnds) {
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(reader.error(), 0);
     EXPECT_EQ(reader.bytesRead(), c.bytes.size());
+    EXPECT_EQ(reader.bytesUsed(), c.bytes.size());
 }
 
 const std::string kLong(LineReader::kMaxLine + 10, 'x');
@@ -70,6 +71,7 @@ TEST(LineReaderTest, LinesAcrossBlocksComeWhole) {
         ASSERT_EQ(line.text, "56M5FA1B2C" + std::to_string(100000 + count) + "  12345678");
         ASSERT_EQ(line.end, LineEndKind::CrLf);
         ++count;
+        ASSERT_EQ(reader.bytesUsed(), count * (line.text.size() + 2));
     }
     EXPECT_EQ(count, 100000U);
 }
