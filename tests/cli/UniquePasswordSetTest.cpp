@@ -1,6 +1,6 @@
 #include "cli/UniquePasswordSet.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "cli/UniqueLimits.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/SequenceCounter.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "core/CardNumber.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The main window as laid out: controls, places, texts, colours, the narrowing
 // and centring, the clock and the credit link.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "ui/ControlNames.h"
 #include "text/DateTime.h"
 #include "ui/GbkText.h"
 #include "ui/HyperlinkLabel.h"
@@ -260,8 +260,7 @@ void MainWindowTest::centredPosition() {
 }
 
 void MainWindowTest::prepareNarrowsAndCentres() {
-    testing::CountingRandom random;
-    MainWindow window(random);
+    MainWindow window(testing::countingBytes());
     window.prepare(QRect(0, 0, 1024, 768));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,10 +1,9 @@
-#include "export/ListExport.h"
+#include "core/ListExport.h"
 
-#include "../support/RecordingUiPort.h"
-#include "FaultyFileSystem.h"
-#include "TemporaryFolder.h"
+#include "support/RecordingUiPort.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TemporaryFolder.h"
 #include "core/ControlNames.h"
-#include "export/ListExportWithFileSystem.h"
 #include "text/Gbk.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "core/Password.h"
+#include "core/reference/Password.h"
 
-#include "core/ClassicRandom.h"
-#include "core/SecureRandom.h"
+#include "core/reference/ClassicRandom.h"
+#include "core/reference/SecureRandom.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
