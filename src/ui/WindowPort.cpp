@@ -16,26 +16,32 @@ namespace cardgen {
 WindowPort::WindowPort(MainWindow& window) noexcept : window_(window) {
 }
 
-QObject* WindowPort::control(std::string_view name) {
-    auto found = controls_.find(name);
-    if (found == controls_.end()) {
-        const QString objectName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        found = controls_.emplace(std::string(name), window_.findChild<QObject*>(objectName)).first;
+const WindowPort::Control& WindowPort::control(std::string_view name) {
+    for (std::size_t tried = 0; tried < controls_.size(); ++tried) {
+        const std::size_t index = (next_ + tried) % controls_.size();
+        if (controls_[index].name == name) {
+            next_ = index + 1;
+            return controls_[index];
+        }
     }
-    return found->second.data();
+    QObject* object =
+        window_.findChild<QObject*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    next_ = 0;
+    return controls_.emplace_back(Control{std::string(name), qobject_cast<OutputBox*>(object),
+                                          qobject_cast<CodeLineEdit*>(object), qobject_cast<QRadioButton*>(object)});
 }
 
 TextValue WindowPort::readText(std::string_view editBox) {
-    QObject* box = control(editBox);
-    if (auto* output = qobject_cast<OutputBox*>(box))
-        return TextValue(output->bytes());
-    if (const auto* code = qobject_cast<CodeLineEdit*>(box))
-        return textFromQString(code->text());
+    const Control& box = control(editBox);
+    if (box.output)
+        return TextValue(box.output->bytes());
+    if (box.code)
+        return textFromQString(box.code->text());
     return {};
 }
 
 bool WindowPort::isChecked(std::string_view radioButton) {
-    const auto* button = qobject_cast<QRadioButton*>(control(radioButton));
+    const QRadioButton* button = control(radioButton).radio;
     return button != nullptr && button->isChecked();
 }
 

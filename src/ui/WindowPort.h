@@ -3,13 +3,16 @@
 #include "core/UiPort.h"
 #include "ui/EventPump.h"
 
-#include <QPointer>
-#include <map>
 #include <string>
+#include <vector>
+
+class QRadioButton;
 
 namespace cardgen {
 
+class CodeLineEdit;
 class MainWindow;
+class OutputBox;
 
 // The batch run's and the export's view of the main window: controls are found by
 // their object names, which are the names the core uses.
@@ -28,13 +31,24 @@ public:
     [[nodiscard]] std::optional<std::filesystem::path> chooseSaveFile() override;
 
 private:
-    // The window's control of that name, or null; remembered, since a batch asks
-    // for the same few controls before every line.
-    [[nodiscard]] QObject* control(std::string_view name);
+    // A control found by name, as each kind of call needs it (null when it is not
+    // of that kind). The controls live as long as the window, and so the port.
+    struct Control {
+        std::string name;
+        OutputBox* output = nullptr;
+        CodeLineEdit* code = nullptr;
+        QRadioButton* radio = nullptr;
+    };
+
+    // Remembered after the first look-up: a batch asks for the same few controls
+    // in the same order before every line, so the one after the last found is
+    // tried first.
+    [[nodiscard]] const Control& control(std::string_view name);
 
     MainWindow& window_;
     EventPump pump_;
-    std::map<std::string, QPointer<QObject>, std::less<>> controls_;
+    std::vector<Control> controls_;
+    std::size_t next_ = 0;
 };
 
 } // namespace cardgen

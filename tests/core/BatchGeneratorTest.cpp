@@ -1,5 +1,6 @@
 #include "core/BatchGenerator.h"
 
+#include "support/RowName.h"
 #include "support/RecordingUiPort.h"
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
@@ -150,10 +151,10 @@ TEST_F(BatchRun, ReadsCodesBeforeEveryLineAndTheRestOnce) {
 }
 
 struct CountCase {
-    const char* tag;
+    const char* name;
     const char* countText;
     std::int32_t count; // as read; 0 ends the run silently
-    friend void PrintTo(const CountCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const CountCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchCount : public BatchRun, public ::testing::WithParamInterface<CountCase> {};
@@ -194,13 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, BatchCount,
                                            CountCase{"fraction_cut", "2.9", 2},
                                            CountCase{"two_to_32_plus_one_wraps", "4294967297", 1},
                                            CountCase{"two_to_32_minus_one_wraps", "4294967295", -1}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 struct LengthCase {
-    const char* tag;
+    const char* name;
     const char* lengthText;
     std::int32_t passwordLength;
-    friend void PrintTo(const LengthCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const LengthCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchPasswordLength : public BatchRun, public ::testing::WithParamInterface<LengthCase> {};
@@ -220,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BatchPasswordLength,
                          ::testing::Values(LengthCase{"zero", "0", 0}, LengthCase{"negative", "-4", 0},
                                            LengthCase{"letters", "abc", 0},
                                            LengthCase{"fraction_cut", "8.9", 8}, LengthCase{"one", "1", 1}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 struct RadioCase {
-    const char* tag;
+    const char* name;
     std::vector<std::string_view> checked;
     PasswordMode mode;
-    friend void PrintTo(const RadioCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const RadioCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchPasswordMode : public BatchRun, public ::testing::WithParamInterface<RadioCase> {};
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {names::digitsRadio, names::lowerLettersRadio, names::upperLettersRadio,
                                  names::mixedCaseRadio, names::digitsLowerRadio, names::digitsUpperRadio},
                                 PasswordMode::DigitsLower}),
-    [](const auto& row) { return std::string(row.param.tag); });
+    RowName());
 
 TEST_F(BatchRun, RequestDuringARunIsIgnored) {
     std::size_t callsBeforeNested = 0;

@@ -1,5 +1,6 @@
 #include "core/ListExport.h"
 
+#include "support/RowName.h"
 #include "support/RecordingUiPort.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
@@ -110,11 +111,11 @@ TEST_F(ListExport, ReadOnlyFileIsKeptAndReported) {
 }
 
 struct FailureCase {
-    const char* tag;
+    const char* name;
     FaultyFileSystem::Step step;
     int error;
     std::size_t bytesBeforeFailure;
-    friend void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ListExportFailure : public ListExport, public ::testing::WithParamInterface<FailureCase> {};
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListExportFailure,
                                            FailureCase{"fsync", Step::Fsync, EIO, 0},
                                            FailureCase{"close", Step::Close, EIO, 0},
                                            FailureCase{"rename", Step::Rename, EXDEV, 0}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 } // namespace
 } // namespace cardgen

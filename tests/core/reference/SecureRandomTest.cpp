@@ -1,5 +1,7 @@
 #include "core/reference/SecureRandom.h"
 
+#include "support/RowName.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawCase{"WordJustBelowLimit", 0, 299, {0x3B, 0xFF, 0xFF, 0xFF}, 299},
                     DrawCase{"WordTailIsDrawnAgain", 0, 299, {0x3C, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0}, 0},
                     DrawCase{"WidestRangeReachesTheTop", 0, kIntMax, {0xFF, 0xFF, 0xFF, 0xFF}, kIntMax}),
-    [](const auto& row) { return row.param.name; });
+    RowName());
 
 TEST(SecureRandomTest, FetchesBytesABlockAtATime) {
     ScriptedBytes script;
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SecureRandomUniformityTest,
                                          RangeCase{"SystemSourceDigits", &systemBytes, 0, 9},
                                          RangeCase{"SystemSourceLetters", &systemBytes, 1,
                                                    24}),
-                         [](const auto& row) { return row.param.name; });
+                         RowName());
 
 } // namespace
 } // namespace cardgen
