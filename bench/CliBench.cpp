@@ -37,7 +37,8 @@ BENCHMARK(BM_LineStream)->ArgName("mode")->DenseRange(0, 5);
 
 // The passwords alone.
 void BM_PasswordDrawer(benchmark::State& state) {
-    cardgen::PasswordDrawer passwords(cardgen::characterTable(static_cast<PasswordMode>(state.range(0))), cardgen::keyedStreamBytes());
+    cardgen::PasswordDrawer passwords(cardgen::characterTable(static_cast<PasswordMode>(state.range(0))),
+                                      cardgen::keyedStreamBytes());
     char password[8];
     for (auto _ : state) {
         passwords.draw(password, sizeof password);

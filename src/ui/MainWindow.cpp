@@ -181,11 +181,11 @@ void MainWindow::buildControls() {
     addLabel(codeGroup_, QStringLiteral("标签6"), QStringLiteral("（0-3位）"), {168, 18, 48, 15},
              Qt::AlignHCenter);
     addLabel(codeGroup_, QStringLiteral("标签3"), QStringLiteral("递增序列"), {16, 67, 48, 15});
-    sequence_ = addCodeBox(codeGroup_, controls::sequenceBox, qStringFromGbk(start.sequenceText), {73, 64, 79, 20}, 5,
-                           OnFocusLoss::Keep);
+    sequence_ = addCodeBox(codeGroup_, controls::sequenceBox, qStringFromGbk(start.sequenceText),
+                           {73, 64, 79, 20}, 5, OnFocusLoss::Keep);
     addLabel(codeGroup_, QStringLiteral("标签2"), QStringLiteral("批次编码"), {16, 42, 48, 15});
-    batchCode_ = addCodeBox(codeGroup_, controls::batchCodeBox, qStringFromGbk(start.batchCode), {73, 39, 79, 20}, 8,
-                            OnFocusLoss::RewriteInteger);
+    batchCode_ = addCodeBox(codeGroup_, controls::batchCodeBox, qStringFromGbk(start.batchCode),
+                            {73, 39, 79, 20}, 8, OnFocusLoss::RewriteInteger);
     addLabel(codeGroup_, QStringLiteral("标签1"), QStringLiteral("面值编码"), {16, 18, 48, 15});
     faceValueCode_ = addCodeBox(codeGroup_, controls::faceValueCodeBox, qStringFromGbk(start.faceValueCode),
                                 {73, 15, 79, 20}, 3, OnFocusLoss::Keep);
@@ -204,8 +204,8 @@ void MainWindow::buildControls() {
     count_ = addCodeBox(this, controls::countBox, QString::number(start.count), {67, 256, 56, 20}, 5,
                         OnFocusLoss::RewriteInteger);
     addLabel(this, QStringLiteral("标签4"), QStringLiteral("密码位数"), {11, 234, 48, 15});
-    passwordLength_ = addCodeBox(this, controls::passwordLengthBox, QString::number(start.passwordLength), {67, 232, 56, 20}, 2,
-                                 OnFocusLoss::RewriteInteger);
+    passwordLength_ = addCodeBox(this, controls::passwordLengthBox, QString::number(start.passwordLength),
+                                 {67, 232, 56, 20}, 2, OnFocusLoss::RewriteInteger);
 
     QRadioButton* upper =
         addRadio(modeGroup_, controls::upperLettersRadio, QStringLiteral("大写字母"), {11, 64, 71, 18});

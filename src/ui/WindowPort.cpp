@@ -28,7 +28,8 @@ const WindowPort::Control& WindowPort::control(std::string_view name) {
         window_.findChild<QObject*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     next_ = 0;
     return controls_.emplace_back(Control{std::string(name), qobject_cast<OutputBox*>(object),
-                                          qobject_cast<CodeLineEdit*>(object), qobject_cast<QRadioButton*>(object)});
+                                          qobject_cast<CodeLineEdit*>(object),
+                                          qobject_cast<QRadioButton*>(object)});
 }
 
 TextValue WindowPort::readText(std::string_view editBox) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cli/CommandLine.h"
 #include "support/FaultyFileSystem.h"
 #include "support/Lines.h"
 #include "support/TemporaryFolder.h"
-#include "cli/CommandLine.h"
 
 #include <chrono>
 #include <csignal>

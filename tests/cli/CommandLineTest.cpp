@@ -1,18 +1,18 @@
 #include "cli/CommandLine.h"
 
-#include "support/RecordingUiPort.h"
 #include "CliHarness.h"
-#include "support/RowName.h"
 #include "core/BatchGenerator.h"
 #include "core/CardNumber.h"
-#include "core/PasswordClass.h"
 #include "core/ControlNames.h"
 #include "core/GenerationSettings.h"
+#include "core/PasswordClass.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
 #include "text/Gbk.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -44,7 +44,8 @@ Columns columnsOf(std::string_view output, std::size_t passwordLength, PasswordM
             continue;
         }
         const std::string password = line.substr(line.size() - passwordLength);
-        EXPECT_EQ(password.find_first_not_of(characterTable(mode).characters()), std::string::npos) << password;
+        EXPECT_EQ(password.find_first_not_of(characterTable(mode).characters()), std::string::npos)
+            << password;
         columns.cards.push_back(line.substr(0, line.size() - passwordLength - 2));
         columns.passwords.push_back(password);
     }

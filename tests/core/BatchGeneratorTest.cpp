@@ -1,11 +1,11 @@
 #include "core/BatchGenerator.h"
 
-#include "support/RowName.h"
-#include "support/RecordingUiPort.h"
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
 #include "core/PasswordClass.h"
 #include "support/Lines.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
 #include "text/Gbk.h"
 
 #include <algorithm>
@@ -176,8 +176,8 @@ TEST_P(BatchCount, DecidesLinesAndMessage) {
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(lineCount));
     const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, lineCount);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i], cardOf("56M5F", "A1B2C", "00001", static_cast<std::int32_t>(i) + 1) + "  " +
-                                passwords[i]);
+        EXPECT_EQ(lines[i],
+                  cardOf("56M5F", "A1B2C", "00001", static_cast<std::int32_t>(i) + 1) + "  " + passwords[i]);
     }
     EXPECT_EQ(port.progressMin, 0);
     EXPECT_EQ(port.progressMax, c.count);
@@ -211,7 +211,8 @@ TEST_P(BatchPasswordLength, IsReadAsATruncatedInteger) {
     setText(names::countBox, "2");
     generator.runBatch(port);
 
-    const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, GetParam().passwordLength, 2);
+    const std::vector<std::string> passwords =
+        passwordsOf(PasswordMode::Digits, GetParam().passwordLength, 2);
     ASSERT_EQ(passwords[0].size(), static_cast<std::size_t>(GetParam().passwordLength));
     EXPECT_EQ(port.output,
               "56M5FA1B2C00001  " + passwords[0] + "\r\n" + "56M5FA1B2C00002  " + passwords[1] + "\r\n");
@@ -294,9 +295,10 @@ TEST_F(BatchRun, RequestDuringARunIsIgnored) {
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(generator.isRunning());
     const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, 3);
-    EXPECT_EQ(testing::splitLines(port.output),
-              (std::vector<std::string>{"56M5FA1B2C00001  " + passwords[0], "56M5FA1B2C00002  " + passwords[1],
-                                        "56M5FA1B2C00003  " + passwords[2]}));
+    EXPECT_EQ(
+        testing::splitLines(port.output),
+        (std::vector<std::string>{"56M5FA1B2C00001  " + passwords[0], "56M5FA1B2C00002  " + passwords[1],
+                                  "56M5FA1B2C00003  " + passwords[2]}));
     EXPECT_EQ(port.messages.size(), 1U);
 }
 

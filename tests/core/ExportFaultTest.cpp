@@ -1,11 +1,11 @@
 // Faults of the real file system met by an export: a full disk and targets that
 // cannot be written. Each must leave the old file whole, leave no temporary file
 // behind and tell the user why.
-#include "support/RecordingUiPort.h"
-#include "support/ReadAll.h"
-#include "support/TemporaryFolder.h"
 #include "core/ControlNames.h"
 #include "core/ListExport.h"
+#include "support/ReadAll.h"
+#include "support/RecordingUiPort.h"
+#include "support/TemporaryFolder.h"
 #include "text/Gbk.h"
 
 #include <cerrno>

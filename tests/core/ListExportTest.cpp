@@ -1,10 +1,10 @@
 #include "core/ListExport.h"
 
-#include "support/RowName.h"
-#include "support/RecordingUiPort.h"
-#include "support/FaultyFileSystem.h"
-#include "support/TemporaryFolder.h"
 #include "core/ControlNames.h"
+#include "support/FaultyFileSystem.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
+#include "support/TemporaryFolder.h"
 #include "text/Gbk.h"
 
 #include <cstring>

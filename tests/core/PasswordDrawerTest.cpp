@@ -135,11 +135,11 @@ constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWX";
 INSTANTIATE_TEST_SUITE_P(
     Table, PasswordClassOdds,
     ::testing::Values(ClassCase{"Digits", PasswordMode::Digits, {{kDigits, 24}}},
-                    ClassCase{"Lower", PasswordMode::LowerLetters, {{kLower, 10}}},
-                    ClassCase{"Upper", PasswordMode::UpperLetters, {{kUpper, 10}}},
-                    ClassCase{"Mixed", PasswordMode::MixedCaseLetters, {{kLower, 5}, {kUpper, 5}}},
-                    ClassCase{"DigitsLower", PasswordMode::DigitsLower, {{kDigits, 12}, {kLower, 5}}},
-                    ClassCase{"DigitsUpper", PasswordMode::DigitsUpper, {{kDigits, 12}, {kUpper, 5}}}),
+                      ClassCase{"Lower", PasswordMode::LowerLetters, {{kLower, 10}}},
+                      ClassCase{"Upper", PasswordMode::UpperLetters, {{kUpper, 10}}},
+                      ClassCase{"Mixed", PasswordMode::MixedCaseLetters, {{kLower, 5}, {kUpper, 5}}},
+                      ClassCase{"DigitsLower", PasswordMode::DigitsLower, {{kDigits, 12}, {kLower, 5}}},
+                      ClassCase{"DigitsUpper", PasswordMode::DigitsUpper, {{kDigits, 12}, {kUpper, 5}}}),
     RowName());
 
 TEST(PasswordDrawer, DropsBytesFrom240Up) {
@@ -204,9 +204,10 @@ TEST_P(UniformTable, DropsTheTailThatDoesNotDivide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UniformTable,
-                         ::testing::Values(UniformCase{"Ten", kDigits, 250}, UniformCase{"TwoDivides", "ab", 256},
-                                         UniformCase{"Seven", "2345679", 252},
-                                         UniformCase{"One", "x", 256}),
+                         ::testing::Values(UniformCase{"Ten", kDigits, 250},
+                                           UniformCase{"TwoDivides", "ab", 256},
+                                           UniformCase{"Seven", "2345679", 252},
+                                           UniformCase{"One", "x", 256}),
                          RowName());
 
 TEST(CharacterTable, RefusesRunsThatDoNotFit) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

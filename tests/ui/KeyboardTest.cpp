@@ -1,8 +1,8 @@
 // Keyboard behaviour of the main window: the focus order, the arrow keys among
 // the radio buttons, Esc and Enter, and where the focus goes on activation.
 #include "UiTestSupport.h"
-#include "ui/ControlNames.h"
 #include "ui/CodeLineEdit.h"
+#include "ui/ControlNames.h"
 #include "ui/OutputBox.h"
 
 #include <QPushButton>

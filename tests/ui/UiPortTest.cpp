@@ -131,7 +131,8 @@ void UiPortTest::appendToShownBoxShowsTheLinesWithoutUndo() {
     QCOMPARE(output->toPlainText(), QString("line 1\nline 2\n"));
     QVERIFY(!output->document()->isUndoAvailable());
     QCOMPARE(output->textCursor().position(), output->document()->characterCount() - 1);
-    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(), std::string_view("line 1\r\nline 2\r\n"));
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(),
+             std::string_view("line 1\r\nline 2\r\n"));
 }
 
 void UiPortTest::userEditOfShownBoxIsTheContent() {

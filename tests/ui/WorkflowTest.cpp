@@ -136,7 +136,8 @@ void WorkflowTest::exportCancelledWritesNothing() {
     QCOMPARE(shown.size(), std::size_t{1});
     QCOMPARE(shown[0].directory, QDir(dir.path()).absolutePath());
     QCOMPARE(MessageBoxes::takeAnsweredTexts(), QStringList());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void WorkflowTest::closingDuringBatchStopsIt() {

@@ -1,8 +1,8 @@
 #include "core/reference/Password.h"
 
-#include "support/RowName.h"
 #include "core/reference/ClassicRandom.h"
 #include "core/reference/SecureRandom.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

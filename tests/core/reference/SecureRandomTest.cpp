@@ -160,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SecureRandomUniformityTest,
                                          RangeCase{"ThreeValues", &keyedStreamBytes, 7, 9},
                                          RangeCase{"WideRange", &keyedStreamBytes, 0, 299},
                                          RangeCase{"SystemSourceDigits", &systemBytes, 0, 9},
-                                         RangeCase{"SystemSourceLetters", &systemBytes, 1,
-                                                   24}),
+                                         RangeCase{"SystemSourceLetters", &systemBytes, 1, 24}),
                          RowName());
 
 } // namespace
