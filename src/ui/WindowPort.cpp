@@ -17,19 +17,27 @@ WindowPort::WindowPort(MainWindow& window) noexcept : window_(window) {
 }
 
 const WindowPort::Control& WindowPort::control(std::string_view name) {
-    for (std::size_t tried = 0; tried < controls_.size(); ++tried) {
-        const std::size_t index = (next_ + tried) % controls_.size();
-        if (controls_[index].name == name) {
-            next_ = index + 1;
-            return controls_[index];
-        }
+    if (last_ != kNone) {
+        const std::size_t guess = controls_[last_].next;
+        if (guess != kNone && controls_[guess].name == name)
+            return found(guess);
+    }
+    for (std::size_t index = 0; index < controls_.size(); ++index) {
+        if (controls_[index].name == name)
+            return found(index);
     }
     QObject* object =
         window_.findChild<QObject*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    next_ = 0;
-    return controls_.emplace_back(Control{std::string(name), qobject_cast<OutputBox*>(object),
-                                          qobject_cast<CodeLineEdit*>(object),
-                                          qobject_cast<QRadioButton*>(object)});
+    controls_.push_back(Control{std::string(name), qobject_cast<OutputBox*>(object),
+                                qobject_cast<CodeLineEdit*>(object), qobject_cast<QRadioButton*>(object)});
+    return found(controls_.size() - 1);
+}
+
+const WindowPort::Control& WindowPort::found(std::size_t index) {
+    if (last_ != kNone)
+        controls_[last_].next = index;
+    last_ = index;
+    return controls_[index];
 }
 
 TextValue WindowPort::readText(std::string_view editBox) {

@@ -38,17 +38,21 @@ private:
         OutputBox* output = nullptr;
         CodeLineEdit* code = nullptr;
         QRadioButton* radio = nullptr;
+        // The control asked for right after this one last time.
+        std::size_t next = kNone;
     };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // Remembered after the first look-up: a batch asks for the same few controls
-    // in the same order before every line, so the one after the last found is
-    // tried first.
+    // Remembered after the first look-up. A batch asks for the same few controls
+    // in the same order before every line, so the one that followed the last
+    // control asked for is tried first.
     [[nodiscard]] const Control& control(std::string_view name);
+    const Control& found(std::size_t index);
 
     MainWindow& window_;
     EventPump pump_;
     std::vector<Control> controls_;
-    std::size_t next_ = 0;
+    std::size_t last_ = kNone;
 };
 
 } // namespace cardgen
