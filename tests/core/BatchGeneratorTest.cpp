@@ -2,6 +2,7 @@
 
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
+#include "core/GenerationSettings.h"
 #include "core/PasswordClass.h"
 #include "support/Lines.h"
 #include "support/RecordingUiPort.h"
@@ -63,13 +64,10 @@ std::string createdMessage(std::string_view count) {
 
 class BatchRun : public ::testing::Test {
 protected:
+    // The window as it opens (56M5F, A1B2C, 00001, digits, length 8), with 3 lines.
     BatchRun() {
-        setText(names::faceValueCodeBox, "56M5F");
-        setText(names::batchCodeBox, "A1B2C");
-        setText(names::sequenceBox, "00001");
-        setText(names::passwordLengthBox, "8");
+        port.show(startingSettings());
         setText(names::countBox, "3");
-        port.checked.emplace(names::digitsRadio);
     }
 
     void setText(std::string_view box, std::string_view text) {
