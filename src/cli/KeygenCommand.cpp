@@ -23,7 +23,7 @@ Exit status: 0 written, 1 the file could not be written, 2 bad usage or FILE exi
 )";
 
 void say(CliEnvironment& environment, int fd, const std::string& text) {
-    (void)environment.fileSystem->write(fd, text.data(), text.size());
+    (void)writeAll(*environment.fileSystem, fd, text);
 }
 
 } // namespace

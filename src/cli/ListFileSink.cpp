@@ -16,26 +16,26 @@ ListFileSink::ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> l
     }
 }
 
-int ListFileSink::start() {
+FileWriteResult ListFileSink::start() {
     if (started_) {
-        return 0;
+        return {};
     }
     started_ = true;
     const std::string header = writer_.header();
-    if (const int error = list_->write({header.data(), header.size()}); error != 0) {
+    if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
         return error;
     }
-    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()}) : 0;
+    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()}) : FileWriteResult{};
 }
 
-int ListFileSink::toHashes(std::span<const char> bytes) {
-    const int error = hashes_->write(bytes);
-    hashFileFailed_ = error != 0;
-    return error;
+FileWriteResult ListFileSink::toHashes(std::span<const char> bytes) {
+    const FileWriteResult result = hashes_->write(bytes);
+    hashFileFailed_ = !result.written();
+    return result;
 }
 
-int ListFileSink::write(std::span<const char> bytes) {
-    if (const int error = start(); error != 0) {
+FileWriteResult ListFileSink::write(std::span<const char> bytes) {
+    if (const FileWriteResult error = start(); !error.written()) {
         return error;
     }
     // The caller fills its block again once this returns; the hash lines need the
@@ -46,27 +46,27 @@ int ListFileSink::write(std::span<const char> bytes) {
     block.records.clear();
     splitTxtLines(block.bytes, block.records);
     if (writer_.layout().isWindowLayout()) {
-        if (const int error = list_->write(bytes); error != 0) {
+        if (const FileWriteResult error = list_->write(bytes); !error.written()) {
             return error;
         }
     } else {
         listBlock_.clear();
         writer_.append(listBlock_, block.records);
-        if (const int error = list_->write({listBlock_.data(), listBlock_.size()}); error != 0) {
+        if (const FileWriteResult error = list_->write({listBlock_.data(), listBlock_.size()}); !error.written()) {
             return error;
         }
     }
     if (!ownHashLines_) {
-        return 0;
+        return {};
     }
-    if (const int error = flushHashes(); error != 0) {
+    if (const FileWriteResult error = flushHashes(); !error.written()) {
         return error;
     }
     block.hashChunks.resize((block.records.size() + kChunkCards - 1) / kChunkCards);
     block.nextChunk = 0;
     hashing_ = &block;
     worker_.start([this, &block] { hashChunks(block, *workerHashLines_); });
-    return 0;
+    return {};
 }
 
 void ListFileSink::hashChunks(Block& block, HashFileLines& lines) {
@@ -79,9 +79,9 @@ void ListFileSink::hashChunks(Block& block, HashFileLines& lines) {
     }
 }
 
-int ListFileSink::flushHashes() {
+FileWriteResult ListFileSink::flushHashes() {
     if (hashing_ == nullptr) {
-        return 0;
+        return {};
     }
     Block& block = *std::exchange(hashing_, nullptr);
     hashChunks(block, *ownHashLines_);
@@ -93,29 +93,29 @@ int ListFileSink::flushHashes() {
     return toHashes({hashBlock_.data(), hashBlock_.size()});
 }
 
-int ListFileSink::finish() {
-    if (const int error = start(); error != 0) {
+FileWriteResult ListFileSink::finish() {
+    if (const FileWriteResult error = start(); !error.written()) {
         return error;
     }
     if (!hashes_) {
         return list_->finish();
     }
-    if (const int error = flushHashes(); error != 0) {
+    if (const FileWriteResult error = flushHashes(); !error.written()) {
         return error;
     }
     // The hash file goes first: when the list then fails, the hash file is taken
     // away again, and the old list stays without a hash file that does not fit it.
-    if (const int error = hashes_->finish(); error != 0) {
+    if (const FileWriteResult error = hashes_->finish(); !error.written()) {
         hashFileFailed_ = true;
         list_->abandon();
         return error;
     }
-    if (const int error = list_->finish(); error != 0) {
+    if (const FileWriteResult error = list_->finish(); !error.written()) {
         hashFileFailed_ = false;
         fileSystem_.unlink(hashesPath_.c_str());
         return error;
     }
-    return 0;
+    return {};
 }
 
 void ListFileSink::abandon() noexcept {

@@ -24,8 +24,8 @@ public:
     ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
                  std::unique_ptr<OutputSink> hashes, std::filesystem::path hashesPath, const HashKey* key);
 
-    [[nodiscard]] int write(std::span<const char> bytes) override;
-    [[nodiscard]] int finish() override;
+    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override;
 
     // Whether the last failure was the hash file's rather than the list's.
@@ -46,10 +46,10 @@ private:
     static void hashChunks(Block& block, HashFileLines& lines);
 
     // Writes the headers before the first lines.
-    [[nodiscard]] int start();
-    [[nodiscard]] int toHashes(std::span<const char> bytes);
+    [[nodiscard]] FileWriteResult start();
+    [[nodiscard]] FileWriteResult toHashes(std::span<const char> bytes);
     // Waits for the hash lines under way and writes them.
-    [[nodiscard]] int flushHashes();
+    [[nodiscard]] FileWriteResult flushHashes();
 
     FileSystem& fileSystem_;
     std::unique_ptr<OutputSink> list_;

@@ -258,18 +258,7 @@ private:
         return exitStatus::kBadInput;
     }
 
-    void say(int fd, std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t written = env_.fileSystem->write(fd, text.data(), text.size());
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                return;
-            }
-            text.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
+    void say(int fd, std::string_view text) { (void)writeAll(*env_.fileSystem, fd, text); }
 
     const VerifyOptions& options_;
     CliEnvironment& env_;
@@ -280,15 +269,12 @@ private:
 int runVerify(std::span<const std::string_view> args, CliEnvironment& environment) {
     VerifyOptions options;
     if (const std::string error = parse(args, options); !error.empty()) {
-        const std::string text = "cardgen-cli: " + error + "\n";
-        (void)environment.fileSystem->write(environment.errorFd, text.data(), text.size());
+        (void)writeAll(*environment.fileSystem, environment.errorFd, "cardgen-cli: " + error + "\n");
         return exitStatus::kBadInput;
     }
     if (options.help) {
-        return environment.fileSystem->write(environment.outputFd, kHelp.data(), kHelp.size()) ==
-                       static_cast<ssize_t>(kHelp.size())
-                   ? exitStatus::kDone
-                   : exitStatus::kFailed;
+        return writeAll(*environment.fileSystem, environment.outputFd, kHelp).written() ? exitStatus::kDone
+                                                                                         : exitStatus::kFailed;
     }
     return Verify(options, environment).run();
 }

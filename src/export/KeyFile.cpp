@@ -38,23 +38,6 @@ int hexValue(char c) noexcept {
     return -1;
 }
 
-bool writeAll(FileSystem& fileSystem, int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = fileSystem.write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::path& path) {
@@ -74,8 +57,11 @@ FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::pat
 
     int error = 0;
     // A umask cannot loosen 0600, but a file system may ignore the create mode.
-    if (fileSystem.fchmod(fd, kKeyFileMode) != 0 || !writeAll(fileSystem, fd, text) ||
-        fileSystem.fsync(fd) != 0) {
+    if (fileSystem.fchmod(fd, kKeyFileMode) != 0) {
+        error = errno;
+    } else if (const FileWriteResult written = writeAll(fileSystem, fd, text); !written.written()) {
+        error = written.error;
+    } else if (fileSystem.fsync(fd) != 0) {
         error = errno;
     }
     sodium_memzero(text.data(), text.size());

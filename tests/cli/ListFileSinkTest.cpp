@@ -1,6 +1,6 @@
 #include "cli/ListFileSink.h"
 
-#include "../export/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "export/PosixFileSystem.h"
 
 #include <cerrno>
@@ -22,13 +22,13 @@ public:
     };
 
     explicit MemorySink(State& state) : state_(state) {}
-    int write(std::span<const char> bytes) override {
+    FileWriteResult write(std::span<const char> bytes) override {
         state_.bytes.append(bytes.data(), bytes.size());
-        return 0;
+        return {};
     }
-    int finish() override {
+    FileWriteResult finish() override {
         state_.finished = state_.failWith == 0;
-        return state_.failWith;
+        return {state_.failWith};
     }
     void abandon() noexcept override { state_.abandoned = true; }
 
@@ -54,8 +54,8 @@ constexpr std::string_view kLines = "56M5FA1B2C00001  12345678\r\n56M5FA1B2C0000
 TEST(ListFileSinkTest, WritesTheListInItsLayoutAndAHashLinePerCard) {
     Fixture f;
     ListFileSink sink = f.sink(ListLayout::defaultsFor(ListFormat::Csv));
-    ASSERT_EQ(sink.write(kLines), 0);
-    ASSERT_EQ(sink.finish(), 0);
+    ASSERT_TRUE(sink.write(kLines).written());
+    ASSERT_TRUE(sink.finish().written());
     EXPECT_EQ(f.list.bytes,
               "card_number,password\r\n56M5FA1B2C00001,12345678\r\n56M5FA1B2C00002,87654321\r\n");
     EXPECT_TRUE(f.hashes.bytes.starts_with("card_number,hmac_sha256\n56M5FA1B2C00001,"));
@@ -66,7 +66,7 @@ TEST(ListFileSinkTest, WritesTheListInItsLayoutAndAHashLinePerCard) {
 TEST(ListFileSinkTest, AnEmptyBatchStillGetsItsHeaders) {
     Fixture f;
     ListFileSink sink = f.sink(ListLayout::defaultsFor(ListFormat::Csv));
-    ASSERT_EQ(sink.finish(), 0);
+    ASSERT_TRUE(sink.finish().written());
     EXPECT_EQ(f.list.bytes, "card_number,password\r\n");
     EXPECT_EQ(f.hashes.bytes, "card_number,hmac_sha256\n");
 }
@@ -75,8 +75,8 @@ TEST(ListFileSinkTest, AHashFileThatCannotBeMadeFinalTakesTheListWithIt) {
     Fixture f;
     f.hashes.failWith = ENOSPC;
     ListFileSink sink = f.sink(ListLayout());
-    ASSERT_EQ(sink.write(kLines), 0);
-    EXPECT_EQ(sink.finish(), ENOSPC);
+    ASSERT_TRUE(sink.write(kLines).written());
+    EXPECT_EQ(sink.finish().error, ENOSPC);
     EXPECT_TRUE(sink.hashFileFailed());
     EXPECT_TRUE(f.list.abandoned);
     EXPECT_FALSE(f.list.finished);
@@ -87,8 +87,8 @@ TEST(ListFileSinkTest, AListThatCannotBeMadeFinalTakesTheHashFileAway) {
     f.list.failWith = EIO;
     testing::writeFile(f.hashesPath, "made final a moment ago\n");
     ListFileSink sink = f.sink(ListLayout());
-    ASSERT_EQ(sink.write(kLines), 0);
-    EXPECT_EQ(sink.finish(), EIO);
+    ASSERT_TRUE(sink.write(kLines).written());
+    EXPECT_EQ(sink.finish().error, EIO);
     EXPECT_FALSE(sink.hashFileFailed());
     EXPECT_FALSE(std::filesystem::exists(f.hashesPath));
 }

@@ -1,8 +1,8 @@
 #include "export/KeyFile.h"
 
 #include "../support/RowName.h"
-#include "FaultyFileSystem.h"
-#include "TemporaryFolder.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

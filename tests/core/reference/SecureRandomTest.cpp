@@ -1,4 +1,6 @@
-#include "core/SecureRandom.h"
+#include "core/reference/SecureRandom.h"
+
+#include "support/RowName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,7 @@ struct ScriptedBytes {
     std::size_t next = 0;
     int fills = 0;
 
-    SecureRandom::ByteSource source() {
+    ByteSource source() {
         return [this](unsigned char* out, std::size_t size) {
             ++fills;
             for (std::size_t i = 0; i < size; ++i) {
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawCase{"WordJustBelowLimit", 0, 299, {0x3B, 0xFF, 0xFF, 0xFF}, 299},
                     DrawCase{"WordTailIsDrawnAgain", 0, 299, {0x3C, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0}, 0},
                     DrawCase{"WidestRangeReachesTheTop", 0, kIntMax, {0xFF, 0xFF, 0xFF, 0xFF}, kIntMax}),
-    [](const auto& row) { return row.param.name; });
+    RowName());
 
 TEST(SecureRandomTest, FetchesBytesABlockAtATime) {
     ScriptedBytes script;
@@ -96,7 +98,7 @@ TEST(SecureRandomTest, FailedFillGivesNoStaleBytes) {
 }
 
 TEST(SecureRandomTest, RefusesAMissingByteSource) {
-    EXPECT_THROW(SecureRandom{SecureRandom::ByteSource{}}, std::invalid_argument);
+    EXPECT_THROW(SecureRandom{ByteSource{}}, std::invalid_argument);
 }
 
 TEST(SecureRandomTest, SeparateInstancesDrawDifferentValues) {
@@ -113,7 +115,7 @@ TEST(SecureRandomTest, SeparateInstancesDrawDifferentValues) {
 
 struct RangeCase {
     std::string name;
-    SecureRandom::ByteSource (*source)();
+    ByteSource (*source)();
     std::int32_t lo;
     std::int32_t hi;
 
@@ -152,15 +154,14 @@ TEST_P(SecureRandomUniformityTest, StaysInRangeAndIsUniform) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SecureRandomUniformityTest,
-                         testing::Values(RangeCase{"Digits", &SecureRandom::keyedStreamSource, 0, 9},
-                                         RangeCase{"Letters", &SecureRandom::keyedStreamSource, 1, 24},
-                                         RangeCase{"Coin", &SecureRandom::keyedStreamSource, 0, 1},
-                                         RangeCase{"ThreeValues", &SecureRandom::keyedStreamSource, 7, 9},
-                                         RangeCase{"WideRange", &SecureRandom::keyedStreamSource, 0, 299},
-                                         RangeCase{"SystemSourceDigits", &SecureRandom::systemSource, 0, 9},
-                                         RangeCase{"SystemSourceLetters", &SecureRandom::systemSource, 1,
-                                                   24}),
-                         [](const auto& row) { return row.param.name; });
+                         testing::Values(RangeCase{"Digits", &keyedStreamBytes, 0, 9},
+                                         RangeCase{"Letters", &keyedStreamBytes, 1, 24},
+                                         RangeCase{"Coin", &keyedStreamBytes, 0, 1},
+                                         RangeCase{"ThreeValues", &keyedStreamBytes, 7, 9},
+                                         RangeCase{"WideRange", &keyedStreamBytes, 0, 299},
+                                         RangeCase{"SystemSourceDigits", &systemBytes, 0, 9},
+                                         RangeCase{"SystemSourceLetters", &systemBytes, 1, 24}),
+                         RowName());
 
 } // namespace
 } // namespace cardgen

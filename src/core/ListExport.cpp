@@ -1,9 +1,8 @@
-#include "export/ListExport.h"
+#include "core/ListExport.h"
 
 #include "core/ControlNames.h"
-#include "export/ListExportWithFileSystem.h"
+#include "export/AtomicFileWriter.h"
 #include "export/PosixFileSystem.h"
-#include "export/WriteBytesToFile.h"
 #include "text/Gbk.h"
 
 #include <span>
@@ -30,7 +29,7 @@ void exportList(UiPort& port, FileSystem& fileSystem) {
     const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(list.c_str()),
                                                list.size());
 
-    const FileWriteResult result = writeBytesToFile(*path, bytes, fileSystem);
+    const FileWriteResult result = AtomicFileWriter::writeWhole(*path, bytes, fileSystem);
     if (result.written()) {
         port.showInfo(TextValue(kSavedMessage));
         return;

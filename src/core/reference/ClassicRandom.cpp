@@ -1,4 +1,4 @@
-#include "core/ClassicRandom.h"
+#include "core/reference/ClassicRandom.h"
 
 #include <chrono>
 #include <tuple>

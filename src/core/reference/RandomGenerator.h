@@ -5,7 +5,7 @@
 
 namespace cardgen {
 
-// What the password maker needs of a random source.
+// What the classic password draw needs of a random source.
 class RandomGenerator {
 public:
     virtual ~RandomGenerator() = default;

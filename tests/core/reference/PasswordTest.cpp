@@ -1,7 +1,8 @@
-#include "core/Password.h"
+#include "core/reference/Password.h"
 
-#include "core/ClassicRandom.h"
-#include "core/SecureRandom.h"
+#include "core/reference/ClassicRandom.h"
+#include "core/reference/SecureRandom.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"LengthOne", PasswordMode::UpperLetters, 1, {12}, "M", {"reseed", kLetter}},
         DrawCase{"LengthZeroStillReseeds", PasswordMode::MixedCaseLetters, 0, {}, "", {"reseed"}},
         DrawCase{"NegativeLengthStillReseeds", PasswordMode::Digits, -5, {}, "", {"reseed"}}),
-    [](const auto& row) { return row.param.name; });
+    RowName());
 
 TEST(PasswordTest, ClassicGeneratorFollowsFromTheSeed) {
     struct Case {
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"MixedCaseLetters", PasswordMode::MixedCaseLetters, kLower + kUpper},
                     ClassCase{"DigitsLower", PasswordMode::DigitsLower, kDigits + kLower},
                     ClassCase{"DigitsUpper", PasswordMode::DigitsUpper, kDigits + kUpper}),
-    [](const auto& row) { return row.param.name; });
+    RowName());
 
 TEST(PasswordTest, UnknownModeIsRefusedBeforeAnyDraw) {
     RecordingRandom random({});

@@ -1,4 +1,6 @@
-#include "core/ClassicRandom.h"
+#include "core/reference/ClassicRandom.h"
+
+#include "support/RowName.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundsCase{"OffsetRange", 100, 200, 141, 1},
                     BoundsCase{"WidestRangeIsCapped", 0, kIntMax, 41, 1},
                     BoundsCase{"WideRangeFromNegative", kIntMin, kIntMax, 41, 1}),
-    [](const auto& row) { return row.param.name; });
+    RowName());
 
 TEST(ClassicRandomTest, WidestRangeNeverExceedsFifteenBits) {
     ClassicRandom random([] { return 0u; });

@@ -1,10 +1,10 @@
-#include "export/ListExport.h"
+#include "core/ListExport.h"
 
-#include "../support/RecordingUiPort.h"
-#include "FaultyFileSystem.h"
-#include "TemporaryFolder.h"
 #include "core/ControlNames.h"
-#include "export/ListExportWithFileSystem.h"
+#include "support/FaultyFileSystem.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
+#include "support/TemporaryFolder.h"
 #include "text/Gbk.h"
 
 #include <cstring>
@@ -111,11 +111,11 @@ TEST_F(ListExport, ReadOnlyFileIsKeptAndReported) {
 }
 
 struct FailureCase {
-    const char* tag;
+    const char* name;
     FaultyFileSystem::Step step;
     int error;
     std::size_t bytesBeforeFailure;
-    friend void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ListExportFailure : public ListExport, public ::testing::WithParamInterface<FailureCase> {};
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListExportFailure,
                                            FailureCase{"fsync", Step::Fsync, EIO, 0},
                                            FailureCase{"close", Step::Close, EIO, 0},
                                            FailureCase{"rename", Step::Rename, EXDEV, 0}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 } // namespace
 } // namespace cardgen

@@ -1,4 +1,4 @@
-#include "core/Password.h"
+#include "core/reference/Password.h"
 
 #include <stdexcept>
 #include <utility>

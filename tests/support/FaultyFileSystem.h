@@ -21,6 +21,8 @@ public:
     int error = EIO;
     // With failing == Write: bytes accepted (by short writes) before the failure.
     std::size_t bytesBeforeFailure = 0;
+    // Writes to this descriptor never fail (a run's messages, say).
+    int sparedFd = -1;
     // Every write takes at most this many bytes.
     std::size_t writeLimit = std::numeric_limits<std::size_t>::max();
     // The first so many writes are interrupted before writing anything.
@@ -40,7 +42,7 @@ public:
             return -1;
         }
         std::size_t allowed = std::min(size, writeLimit);
-        if (failing == Step::Write) {
+        if (failing == Step::Write && fd != sparedFd) {
             if (bytesBeforeFailure == 0) {
                 return fail();
             }

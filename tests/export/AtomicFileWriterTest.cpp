@@ -1,14 +1,21 @@
-#include "export/WriteBytesToFile.h"
+#include "export/AtomicFileWriter.h"
 
-#include "FaultyFileSystem.h"
-#include "TemporaryFolder.h"
+#include "export/PosixFileSystem.h"
+#include "support/FaultyFileSystem.h"
+#include "support/RowName.h"
+#include "support/TemporaryFolder.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace cardgen {
 namespace {
@@ -18,6 +25,11 @@ using testing::TemporaryFolder;
 
 std::span<const unsigned char> bytesOf(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+FileWriteResult writeBytesToFile(const std::filesystem::path& path, std::span<const unsigned char> bytes,
+                                 FileSystem& fileSystem = PosixFileSystem::instance()) {
+    return AtomicFileWriter::writeWhole(path, bytes, fileSystem);
 }
 
 class WriteBytesToFile : public ::testing::Test {
@@ -81,6 +93,45 @@ TEST_F(WriteBytesToFile, RefusesTargetsThatAreNoFile) {
 TEST_F(WriteBytesToFile, ReasonIsTheSystemsText) {
     EXPECT_EQ(FileWriteResult{ENOSPC}.reason(), std::strerror(ENOSPC));
 }
+
+struct WriteAllCase {
+    std::string_view name;
+    std::size_t writeLimit;
+    int interruptions;
+    bool stopSet;
+    int error; // 0: every byte written
+};
+
+class WriteAll : public ::testing::TestWithParam<WriteAllCase> {};
+
+// The one loop that writes through the seam: short and interrupted writes are
+// resumed, unless a stop was asked for meanwhile.
+TEST_P(WriteAll, ResumesUntilDoneOrStopped) {
+    const WriteAllCase& c = GetParam();
+    TemporaryFolder folder;
+    FaultyFileSystem fileSystem;
+    fileSystem.writeLimit = c.writeLimit;
+    fileSystem.interruptions = c.interruptions;
+    const volatile std::sig_atomic_t stop = c.stopSet ? SIGINT : 0;
+    const std::string text = "first line\r\nsecond line\r\n";
+    const auto path = folder.path() / "out";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+
+    const FileWriteResult result = writeAll(fileSystem, fd, text, &stop);
+    ::close(fd);
+
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(testing::readFile(path), c.error == 0 ? text : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteAll,
+                         ::testing::Values(WriteAllCase{"Whole", SIZE_MAX, 0, false, 0},
+                                           WriteAllCase{"ShortWrites", 3, 0, false, 0},
+                                           WriteAllCase{"Interrupted", SIZE_MAX, 3, false, 0},
+                                           WriteAllCase{"InterruptedAfterStop", SIZE_MAX, 1, true, EINTR},
+                                           WriteAllCase{"NoProgress", 0, 0, false, EIO}),
+                         RowName());
 
 } // namespace
 } // namespace cardgen

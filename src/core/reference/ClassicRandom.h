@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RandomGenerator.h"
+#include "core/reference/RandomGenerator.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,7 @@ namespace cardgen {
 // millisecond tick plus a counter that grows at every re-seed, so two re-seeds in
 // the same millisecond still differ. Predictable (a clock-reading seed and 32 bits
 // of state: one password gives away the rest of its batch), so passwords are drawn
-// from SecureRandom; this one stays for comparison.
+// from secure bytes; this one stays as a reference for comparison.
 class ClassicRandom final : public RandomGenerator {
 public:
     // Milliseconds from any fixed point, wrapping at 2^32.

@@ -1,10 +1,11 @@
 // Faults of the real file system met by an export: a full disk and targets that
 // cannot be written. Each must leave the old file whole, leave no temporary file
 // behind and tell the user why.
-#include "../support/RecordingUiPort.h"
-#include "TemporaryFolder.h"
 #include "core/ControlNames.h"
-#include "export/ListExport.h"
+#include "core/ListExport.h"
+#include "support/ReadAll.h"
+#include "support/RecordingUiPort.h"
+#include "support/TemporaryFolder.h"
 #include "text/Gbk.h"
 
 #include <cerrno>
@@ -29,6 +30,8 @@
 
 namespace cardgen {
 namespace {
+
+using testing::readAll;
 
 using testing::RecordingUiPort;
 using testing::TemporaryFolder;
@@ -55,16 +58,6 @@ std::vector<std::string> messagesOf(const RecordingUiPort& port) {
 std::string failureMessage(const std::filesystem::path& target, int error) {
     return std::string(
         gbkFromUtf8Lossy("导出失败：" + target.string() + " (" + std::strerror(error) + ")").bytes());
-}
-
-std::string readAll(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
 }
 
 // Every entry below a folder with its file's bytes ("/" for a folder). Walked through

@@ -1,7 +1,9 @@
 #include "core/LineStream.h"
 
-#include "CliHarness.h"
 #include "core/CardNumber.h"
+#include "core/PasswordClass.h"
+#include "support/Lines.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -56,14 +58,14 @@ class LineStreamTest : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(LineStreamTest, MakesTheCoresLines) {
     const StreamCase& c = GetParam();
     const GenerationSettings settings = settingsOf(c.face, c.batch, c.sequence, c.mode, c.length, c.count);
-    PasswordDrawer passwords(c.mode, SecureRandom::keyedStreamSource());
+    PasswordDrawer passwords(characterTable(c.mode), keyedStreamBytes());
     LineStream stream(settings, passwords);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 4096));
 
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.count));
     EXPECT_EQ(stream.linesMade(), c.count);
-    const std::string_view allowed = testing::classOf(c.mode);
+    const std::string allowed = characterTable(c.mode).characters();
     for (std::int32_t i = 1; i <= c.count; ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
         const TextValue card =
@@ -86,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"EmptySequence", "F", "B", "", PasswordMode::DigitsLower, 16, 30},
         StreamCase{"GbkCodes", "\xc3\xe6\xd6\xb5", "\xc5\xfa", "12.7", PasswordMode::DigitsUpper, 10, 30},
         StreamCase{"LongPasswords", "56M5F", "A1B2C", "00001", PasswordMode::Digits, 1024, 40}),
-    testing::CaseName());
+    RowName());
 
 // A line is only begun when its longest possible form fits in what is left.
 TEST(LineStream, FillsOnlyWholeLines) {
     const GenerationSettings settings = settingsOf("F", "B", "01", PasswordMode::Digits, 4, 100);
-    PasswordDrawer passwords(PasswordMode::Digits, SecureRandom::keyedStreamSource());
+    PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
     LineStream stream(settings, passwords);
     std::vector<char> block(1000);
 
@@ -107,7 +109,7 @@ TEST(LineStream, FillsOnlyWholeLines) {
 
 TEST(LineStream, NoLinesForZeroOrNegativeCount) {
     for (const std::int32_t count : {0, -3}) {
-        PasswordDrawer passwords(PasswordMode::Digits, SecureRandom::keyedStreamSource());
+        PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
         LineStream stream(settingsOf("F", "B", "1", PasswordMode::Digits, 8, count), passwords);
         std::vector<char> block(1024);
         EXPECT_TRUE(stream.done());
@@ -135,7 +137,7 @@ public:
 
 TEST(LineStream, RedrawsWhatTheFilterRefuses) {
     EverySecond filter;
-    PasswordDrawer passwords(PasswordMode::LowerLetters, SecureRandom::keyedStreamSource());
+    PasswordDrawer passwords(characterTable(PasswordMode::LowerLetters), keyedStreamBytes());
     LineStream stream(settingsOf("F", "B", "1", PasswordMode::LowerLetters, 6, 25), passwords, &filter);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 1 << 20));

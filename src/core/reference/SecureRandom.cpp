@@ -1,4 +1,4 @@
-#include "core/SecureRandom.h"
+#include "core/reference/SecureRandom.h"
 
 #include <sodium.h>
 #include <stdexcept>
@@ -7,19 +7,7 @@
 
 namespace cardgen {
 
-namespace {
-
-void initSodium() {
-    // sodium_init is safe to repeat, but its result only needs checking once.
-    static const int result = sodium_init();
-    if (result < 0) {
-        throw std::runtime_error("The system's secure random generator could not be initialised.");
-    }
-}
-
-} // namespace
-
-SecureRandom::SecureRandom() : SecureRandom(keyedStreamSource()) {
+SecureRandom::SecureRandom() : SecureRandom(keyedStreamBytes()) {
 }
 
 SecureRandom::SecureRandom(ByteSource source)
@@ -69,21 +57,6 @@ std::uint32_t SecureRandom::nextWord() {
 void SecureRandom::refill() {
     source_(buffer_.get(), kBlockSize);
     position_ = 0;
-}
-
-SecureRandom::ByteSource SecureRandom::systemSource() {
-    initSodium();
-    return [](unsigned char* bytes, std::size_t size) { randombytes_buf(bytes, size); };
-}
-
-SecureRandom::ByteSource SecureRandom::keyedStreamSource() {
-    initSodium();
-    return [](unsigned char* bytes, std::size_t size) {
-        unsigned char key[randombytes_SEEDBYTES];
-        randombytes_buf(key, sizeof key);
-        randombytes_buf_deterministic(bytes, size, key);
-        sodium_memzero(key, sizeof key);
-    };
 }
 
 } // namespace cardgen
