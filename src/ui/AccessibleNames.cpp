@@ -1,6 +1,6 @@
 #include "ui/AccessibleNames.h"
 
-#include "core/ControlNames.h"
+#include "ui/ControlNames.h"
 #include "ui/CodeLineEdit.h"
 #include "ui/SpinArrows.h"
 

@@ -1,7 +1,7 @@
 // What a screen reader finds in the window: every edit box and spin arrow named
 // after its label, the progress bar and the output box named too.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "ui/ControlNames.h"
 
 #include <QAccessible>
 #include <QLabel>

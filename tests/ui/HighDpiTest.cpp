@@ -99,8 +99,7 @@ void HighDpiTest::initTestCase() {
 }
 
 void HighDpiTest::twiceAsLargeAndCentred() {
-    testing::CountingRandom random;
-    MainWindow window(random);
+    MainWindow window(testing::countingBytes());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.prepare(screen);
     window.show();
@@ -114,8 +113,7 @@ void HighDpiTest::twiceAsLargeAndCentred() {
 }
 
 void HighDpiTest::sameLayoutAsAtRatioOne() {
-    testing::CountingRandom random;
-    MainWindow window(random);
+    MainWindow window(testing::countingBytes());
     window.prepare(QRect(0, 0, 1024, 768));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -148,8 +146,7 @@ void HighDpiTest::sameLayoutAsAtRatioOne() {
 }
 
 void HighDpiTest::textDrawnAtFullResolution() {
-    testing::CountingRandom random;
-    MainWindow window(random);
+    MainWindow window(testing::countingBytes());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage two = window.grab().toImage();

@@ -3,7 +3,7 @@
 #include "ui/WindowFont.h"
 
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "ui/ControlNames.h"
 #include "text/CivilDate.h"
 #include "text/DateTime.h"
 #include "ui/FlatLook.h"
