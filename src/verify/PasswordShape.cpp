@@ -1,9 +1,12 @@
 #include "verify/PasswordShape.h"
 
+#include "core/PasswordClass.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace cardgen {
 
@@ -12,14 +15,12 @@ namespace {
 constexpr std::array<unsigned char, 256> kKindOfByte = [] {
     std::array<unsigned char, 256> kinds{};
     kinds.fill(passwordKinds::kOther);
-    for (char c = '0'; c <= '9'; ++c) {
-        kinds[static_cast<unsigned char>(c)] = passwordKinds::kDigit;
-    }
-    for (char c = 'a'; c <= 'x'; ++c) {
-        kinds[static_cast<unsigned char>(c)] = passwordKinds::kLower;
-    }
-    for (char c = 'A'; c <= 'X'; ++c) {
-        kinds[static_cast<unsigned char>(c)] = passwordKinds::kUpper;
+    for (const auto& [characters, kind] : {std::pair{passwordClasses::kDigits, passwordKinds::kDigit},
+                                           std::pair{passwordClasses::kLower, passwordKinds::kLower},
+                                           std::pair{passwordClasses::kUpper, passwordKinds::kUpper}}) {
+        for (const char c : characters) {
+            kinds[static_cast<unsigned char>(c)] = static_cast<unsigned char>(kind);
+        }
     }
     return kinds;
 }();
@@ -118,7 +119,8 @@ PasswordShape::Verdict PasswordShape::finish(ProblemLog& problems) const {
                              [](const Lines& a, const Lines& b) { return a.count < b.count; }) -
             withKind_.begin()));
     }
-    // In a class of two kinds each kind is drawn for half the characters, so nearly
+    // In a class of two kinds each kind is drawn for half the characters (the class
+    // tables give each half the bytes), so nearly
     // every password of some length holds both. A kind found on far fewer lines than
     // that was not drawn from the class: a digits list with one "A" in it is no
     // digits-and-upper-case list.

@@ -14,8 +14,8 @@ namespace cardgen {
 // Which kinds of characters a password holds.
 namespace passwordKinds {
 inline constexpr unsigned kDigit = 1;
-inline constexpr unsigned kLower = 2; // a-x
-inline constexpr unsigned kUpper = 4; // A-X
+inline constexpr unsigned kLower = 2; // passwordClasses::kLower
+inline constexpr unsigned kUpper = 4; // passwordClasses::kUpper
 inline constexpr unsigned kOther = 8; // anything else
 } // namespace passwordKinds
 

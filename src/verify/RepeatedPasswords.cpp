@@ -1,5 +1,7 @@
 #include "verify/RepeatedPasswords.h"
 
+#include "core/PasswordClass.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,22 +19,23 @@ constexpr std::uint64_t kMaxStartSlots = std::uint64_t{1} << 26;
 // How far ahead of its insert a slot is fetched.
 constexpr std::size_t kPrefetchDistance = 16;
 
-// 1..58 for 0-9, a-x, A-X: no character is 0, so the packed numbers of different
-// passwords differ even when their lengths do.
+// 1..58 for the characters of the classes: no character is 0, so the packed
+// numbers of different passwords differ even when their lengths do.
 constexpr std::array<unsigned char, 256> kCodes = [] {
     std::array<unsigned char, 256> codes{};
     unsigned char next = 1;
-    for (char c = '0'; c <= '9'; ++c) {
-        codes[static_cast<unsigned char>(c)] = next++;
-    }
-    for (char c = 'a'; c <= 'x'; ++c) {
-        codes[static_cast<unsigned char>(c)] = next++;
-    }
-    for (char c = 'A'; c <= 'X'; ++c) {
-        codes[static_cast<unsigned char>(c)] = next++;
+    for (const std::string_view characters :
+         {passwordClasses::kDigits, passwordClasses::kLower, passwordClasses::kUpper}) {
+        for (const char c : characters) {
+            codes[static_cast<unsigned char>(c)] = next++;
+        }
     }
     return codes;
 }();
+static_assert(passwordClasses::kDigits.size() + passwordClasses::kLower.size() +
+                      passwordClasses::kUpper.size() <
+                  64,
+              "a character must fit in the six bits it is packed into");
 
 } // namespace
 

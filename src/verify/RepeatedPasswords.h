@@ -11,7 +11,7 @@
 namespace cardgen {
 
 // Counts the passwords that were seen before. Passwords of up to ten characters
-// from 0-9, a-x, A-X are kept exactly as 60-bit numbers; longer ones as keyed
+// of the password classes are kept exactly as 60-bit numbers; longer ones as keyed
 // 64-bit hashes. Kept in a flat table at most half full: 16 to 32 bytes a password.
 // The table lives on a thread of its own, fed in batches: its lookups wait on
 // memory, and the reading of the list need not wait with them.
