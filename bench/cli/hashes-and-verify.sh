@@ -6,7 +6,9 @@
 #
 #   bench/cli/hashes-and-verify.sh [path/to/cardgen-cli] [FOLDER]
 #
-# COUNT (default 10000000) lines per run.
+# COUNT (default 10000000) lines per run. The files take about 140 bytes a line at
+# once (plain list, list and hash file), 1.4 GB for the default count: in /dev/shm
+# that is memory, so keep COUNT modest there.
 set -euo pipefail
 
 cli=$(realpath "${1:-build/release/src/cli/cardgen-cli}")
