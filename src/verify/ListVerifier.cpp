@@ -64,8 +64,7 @@ private:
         if (line.text.starts_with(kUtf8Bom)) {
             problems_.add(ProblemFile::List, 1, [] {
                 return "starts with a byte-order mark (EF BB BF), which a reader may take for part of the "
-                       "first "
-                       "card number";
+                       "first card number";
             });
             line.text.remove_prefix(kUtf8Bom.size());
         } else if (line.text.starts_with("\xFF\xFE") || line.text.starts_with("\xFE\xFF")) {
