@@ -3,6 +3,7 @@
 #include "cli/AtomicFileSink.h"
 #include "cli/CliOptions.h"
 #include "cli/DescriptorSink.h"
+#include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
@@ -36,8 +37,8 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
 
   --face CODE       face-value code (default 56M5F)
   --batch CODE      batch code (default A1B2C)
-  --start TEXT      first running number; its length fixes the width, padded
-                    with zeros (default 00001)
+  --start DIGITS    first running number, 0 to 2147483647; its length fixes
+                    the width, padded with zeros (default 00001)
   --mode MODE       password characters (default digits):
                       digits        0-9
                       lower         a-x
@@ -185,7 +186,8 @@ private:
         }
         const std::string reason = std::strerror(error);
         if (options_.outputPath) {
-            report("cannot write '" + options_.outputPath->string() + "': " + reason, exitStatus::kFailed);
+            report("cannot write '" + printableText(options_.outputPath->string()) + "': " + reason,
+                   exitStatus::kFailed);
         } else {
             report("cannot write to standard output: " + reason, exitStatus::kFailed);
         }
