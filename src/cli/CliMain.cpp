@@ -1,6 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/CommandLine.h"
+#include "core/ProcessHardening.h"
 
 #include <csignal>
 #include <string_view>
@@ -35,6 +36,7 @@ void catchStopSignals() {
 } // namespace
 
 int cliMain(int argc, char** argv) {
+    hardenProcess();
     // A reader that goes away shows up as EPIPE from write, not as a killed process.
     std::signal(SIGPIPE, SIG_IGN);
     catchStopSignals();

@@ -49,6 +49,7 @@ PasswordDrawer::PasswordDrawer(PasswordMode mode, SecureRandom::ByteSource sourc
     for (unsigned byte = 0; byte < kUsedBytes; ++byte) {
         table_[byte] = characterOf(mode, byte);
     }
+    watchForks();
 }
 
 PasswordDrawer::~PasswordDrawer() {
@@ -56,6 +57,9 @@ PasswordDrawer::~PasswordDrawer() {
 }
 
 void PasswordDrawer::draw(char* out, std::size_t length) {
+    if (generation_ != forkGeneration()) {
+        position_ = kBufferSize;
+    }
     char* const end = out + length;
     while (out != end) {
         if (position_ == kBufferSize) {
@@ -75,6 +79,7 @@ void PasswordDrawer::draw(char* out, std::size_t length) {
 }
 
 void PasswordDrawer::refill() {
+    generation_ = forkGeneration();
     source_(buffer_.get(), kBufferSize);
     position_ = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace cardgen {
@@ -13,7 +14,8 @@ namespace cardgen {
 // character through a table of 240 entries; a byte of 240 or more is dropped and
 // the next one taken. Every character thus comes with the same chance as through
 // makePassword: 1/10 per digit, 1/24 per letter, 1/48 in the mixed-case class, and
-// in the digit-and-letter classes 1/20 per digit and 1/48 per letter.
+// in the digit-and-letter classes 1/20 per digit and 1/48 per letter. After a fork
+// the child throws the bytes it inherited away and draws fresh ones.
 class PasswordDrawer {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -39,6 +41,7 @@ private:
     SecureRandom::ByteSource source_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t position_ = kBufferSize;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace cardgen

@@ -27,6 +27,7 @@ SecureRandom::SecureRandom(ByteSource source)
     if (!source_) {
         throw std::invalid_argument("SecureRandom needs a byte source.");
     }
+    watchForks();
 }
 
 SecureRandom::~SecureRandom() {
@@ -67,6 +68,7 @@ std::uint32_t SecureRandom::nextWord() {
 }
 
 void SecureRandom::refill() {
+    generation_ = forkGeneration();
     source_(buffer_.get(), kBlockSize);
     position_ = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ForkGeneration.h"
 #include "core/RandomGenerator.h"
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace cardgen {
 
 // Unpredictable random values for passwords. Bytes are fetched a block at a time
 // and every range is drawn uniformly by rejection: a byte for ranges of up to 256
-// values, four bytes (little-endian) for wider ones.
+// values, four bytes (little-endian) for wider ones. After a fork the child throws
+// the block it inherited away, so parent and child never draw the same values.
 class SecureRandom final : public RandomGenerator {
 public:
     // Fills the whole buffer with random bytes.
@@ -44,7 +46,7 @@ public:
 
 private:
     [[nodiscard]] unsigned nextByte() {
-        if (position_ == kBlockSize) {
+        if (position_ == kBlockSize || generation_ != forkGeneration()) {
             refill();
         }
         return buffer_[position_++];
@@ -55,6 +57,7 @@ private:
     ByteSource source_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t position_ = kBlockSize;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace cardgen
