@@ -1,5 +1,7 @@
 #include "cli/UniquePasswordSet.h"
 
+#include "core/SecureRandom.h"
+
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -8,9 +10,7 @@ namespace cardgen {
 
 UniquePasswordSet::UniquePasswordSet(std::uint64_t capacity)
     : capacity_(capacity), slotCount_(capacity < 4 ? 8 : capacity * 2), mappedBytes_(0), slots_(nullptr) {
-    if (sodium_init() < 0) {
-        throw std::runtime_error("The system's secure random generator could not be initialised.");
-    }
+    SecureRandom::ensureAvailable();
     if (slotCount_ > SIZE_MAX / sizeof(std::uint64_t)) {
         throw std::bad_alloc();
     }

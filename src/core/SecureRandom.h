@@ -38,6 +38,9 @@ public:
     // order, equal bounds give lo without using any byte.
     [[nodiscard]] std::int32_t randomInRange(std::int32_t lo, std::int32_t hi) override;
 
+    // Throws std::runtime_error when the operating system's generator cannot be set
+    // up, before libsodium would abort the process for it.
+    static void ensureAvailable();
     // The operating system's generator, byte for byte (one system call per 256 bytes).
     [[nodiscard]] static ByteSource systemSource();
     // A ChaCha20 stream keyed with 32 fresh bytes of the operating system's

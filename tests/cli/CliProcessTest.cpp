@@ -1,4 +1,5 @@
 #include "../export/TemporaryFolder.h"
+#include "../support/RandomSourceCutOff.h"
 
 #include <chrono>
 #include <csignal>
@@ -164,6 +165,36 @@ TEST(CliProcess, LongRunKeepsMemoryFlat) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_LT(usage.ru_maxrss, 20 * 1024) << "kilobytes";
+}
+
+// A system without a random source: the program's own message and status 1, not
+// an abort, and no file.
+TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+    Pipe err;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!testing::cutOffRandomSources()) {
+            ::_exit(77);
+        }
+        ::dup2(err.write, 2);
+        const char* const program = CARDGEN_CLI_PATH;
+        const std::string path = target.string();
+        ::execl(program, program, "--count", "5", "-o", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(78);
+    }
+    err.closeWrite();
+    const std::string message = readAll(err.read);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "this machine does not let a test take the random sources away";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(message, "cardgen-cli: The system's secure random generator could not be initialised.\n");
+    EXPECT_TRUE(folder.names().empty());
 }
 
 } // namespace
