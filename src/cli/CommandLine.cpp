@@ -85,7 +85,7 @@ public:
     int execute() {
         const GenerationSettings& settings = options_.settings;
         if (options_.unique) {
-            if (const std::string refusal = uniqueRefusal(settings, env_.physicalMemory); !refusal.empty()) {
+            if (const std::string refusal = uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit); !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
             }
         }

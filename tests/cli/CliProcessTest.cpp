@@ -3,12 +3,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +168,100 @@ TEST(CliProcess, LongRunKeepsMemoryFlat) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_LT(usage.ru_maxrss, 20 * 1024) << "kilobytes";
+}
+
+// A memory control group of this process's own, removed with the object; the
+// machine may not allow one (no right, or cgroup v2 without the memory controller
+// handed down), and then the object is not usable.
+class MemoryControlGroup {
+public:
+    explicit MemoryControlGroup(std::uint64_t limit) {
+        std::ifstream cgroups("/proc/self/cgroup");
+        for (std::string line; std::getline(cgroups, line);) {
+            const std::size_t first = line.find(':');
+            const std::size_t second = line.find(':', first + 1);
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string path = line.substr(second + 1);
+            if (controllers == "memory" || controllers.find(",memory") != std::string::npos ||
+                controllers.starts_with("memory,")) {
+                tryMake("/sys/fs/cgroup/memory" + path, "memory.limit_in_bytes", limit);
+            } else if (line.starts_with("0::") && folder_.empty()) {
+                tryMake("/sys/fs/cgroup" + path, "memory.max", limit);
+            }
+            if (!folder_.empty()) {
+                return;
+            }
+        }
+    }
+    ~MemoryControlGroup() {
+        if (!folder_.empty()) {
+            ::rmdir(folder_.c_str());
+        }
+    }
+    MemoryControlGroup(const MemoryControlGroup&) = delete;
+    MemoryControlGroup& operator=(const MemoryControlGroup&) = delete;
+
+    [[nodiscard]] bool usable() const noexcept { return !folder_.empty(); }
+    // Called in a child: moves it into the group.
+    [[nodiscard]] bool enter() const {
+        std::ofstream procs(folder_ + "/cgroup.procs");
+        procs << ::getpid() << std::flush;
+        return procs.good();
+    }
+
+private:
+    void tryMake(const std::string& parent, const char* limitFile, std::uint64_t limit) {
+        const std::string folder = parent + "/cardgen-test-" + std::to_string(::getpid());
+        if (::mkdir(folder.c_str(), 0755) != 0) {
+            return;
+        }
+        std::ofstream out(folder + "/" + limitFile);
+        out << limit << std::flush;
+        if (out.good()) {
+            folder_ = folder;
+        } else {
+            ::rmdir(folder.c_str());
+        }
+    }
+
+    std::string folder_;
+};
+
+// --unique in a control group of 400 MiB: 50 million lines need 745 MiB, so the run
+// is refused before anything is written instead of being killed by the kernel.
+TEST(CliProcess, UniqueRefusesPastTheControlGroupLimit) {
+    MemoryControlGroup group(std::uint64_t{400} << 20);
+    if (!group.usable()) {
+        GTEST_SKIP() << "this machine does not let a test make a memory control group";
+    }
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+    testing::writeFile(target, "old list\r\n");
+    Pipe err;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!group.enter()) {
+            ::_exit(77);
+        }
+        ::dup2(err.write, 2);
+        const char* const program = CARDGEN_CLI_PATH;
+        const std::string path = target.string();
+        ::execl(program, program, "--unique", "--length=16", "--count=50000000", "-o", path.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(78);
+    }
+    err.closeWrite();
+    const std::string message = readAll(err.read);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 77) << "cannot enter the control group";
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(message,
+              "cardgen-cli: --unique: 50000000 lines need about 0.7 GiB of memory, more than half of "
+              "the 0.4 GiB that this process's control group may use\n");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(testing::readFile(target), "old list\r\n");
 }
 
 // A system without a random source: the program's own message and status 1, not
