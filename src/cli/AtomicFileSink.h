@@ -3,20 +3,25 @@
 #include "cli/OutputSink.h"
 #include "export/AtomicFileWriter.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace cardgen {
 
-// A file written whole or not at all: the old file stays as it was until finish().
+// What -o names: a file written whole or not at all (the old file stays as it was
+// until finish()), or a pipe or device written straight to, waiting for a reader.
 class AtomicFileSink final : public OutputSink {
 public:
-    explicit AtomicFileSink(FileSystem& fileSystem) noexcept : writer_(fileSystem) {}
+    AtomicFileSink(FileSystem& fileSystem, const volatile std::sig_atomic_t* stopSignal) noexcept
+        : writer_(fileSystem) {
+        writer_.setStreamHandling(true, stopSignal);
+    }
 
-    // 0, or the errno that keeps the file from being written.
-    [[nodiscard]] int open(const std::filesystem::path& path) { return writer_.open(path).error; }
+    // Fails when the target cannot be written.
+    [[nodiscard]] FileWriteResult open(const std::filesystem::path& path) { return writer_.open(path); }
 
-    [[nodiscard]] int write(std::span<const char> bytes) override;
-    [[nodiscard]] int finish() override { return writer_.commit().error; }
+    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult finish() override { return writer_.commit(); }
     void abandon() noexcept override { writer_.discard(); }
 
 private:

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -85,7 +86,9 @@ public:
     int execute() {
         const GenerationSettings& settings = options_.settings;
         if (options_.unique) {
-            if (const std::string refusal = uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit); !refusal.empty()) {
+            if (const std::string refusal =
+                    uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit);
+                !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
             }
         }
@@ -104,31 +107,24 @@ public:
 
         std::unique_ptr<OutputSink> sink = openOutput();
         if (!sink) {
-            return exitStatus::kFailed;
+            // A signal that ended the wait for a pipe's reader is a stop, not a failure.
+            return stopRequested() ? exitStatus::kStoppedBase + *env_.stopSignal : exitStatus::kFailed;
         }
         return stream(lines, *sink);
     }
 
 private:
-    // Standard output, a device or pipe named by -o as it is, or a file replaced whole.
+    // Standard output, or what -o names: a file replaced whole, or a device or pipe as it is.
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
         if (!options_.outputPath) {
             return std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal);
         }
-        const std::filesystem::path& path = *options_.outputPath;
-        struct stat info {};
-        if (fileSystem.stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-            const int fd = fileSystem.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
-            if (fd < 0) {
-                reportWriteError(errno);
-                return nullptr;
+        auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
+        if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
+            if (!stopRequested()) {
+                reportWriteError(opened);
             }
-            return std::make_unique<DescriptorSink>(fileSystem, fd, true, env_.stopSignal);
-        }
-        auto file = std::make_unique<AtomicFileSink>(fileSystem);
-        if (const int error = file->open(path); error != 0) {
-            reportWriteError(error);
             return nullptr;
         }
         return file;
@@ -149,14 +145,12 @@ private:
         };
         while (!lines.done()) {
             const std::size_t size = lines.fill(block.data(), block.size());
-            const int error = sink.write({block.data(), size});
+            const FileWriteResult wrote = sink.write({block.data(), size});
             if (stopRequested()) {
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
             }
-            if (error != 0) {
-                const int status = stop(exitStatus::kFailed);
-                reportWriteError(error);
-                return status;
+            if (!wrote.written()) {
+                return failed(stop, wrote);
             }
             if (showProgress) {
                 if (const auto text = progress.update(lines.linesMade(), env_.now())) {
@@ -164,10 +158,8 @@ private:
                 }
             }
         }
-        if (const int error = sink.finish(); error != 0) {
-            const int status = stop(exitStatus::kFailed);
-            reportWriteError(error);
-            return status;
+        if (const FileWriteResult finished = sink.finish(); !finished.written()) {
+            return failed(stop, finished);
         }
         if (showProgress) {
             writeAllTo(env_.errorFd, progress.clear());
@@ -175,16 +167,23 @@ private:
         return exitStatus::kDone;
     }
 
+    // A reader that went away (EPIPE) wants no more lines: the run ends quietly, as
+    // SIGPIPE would end it. Any other error is told.
+    template <typename Stop> int failed(Stop& stop, const FileWriteResult& error) {
+        if (error.error == EPIPE) {
+            return stop(exitStatus::kStoppedBase + SIGPIPE);
+        }
+        const int status = stop(exitStatus::kFailed);
+        reportWriteError(error);
+        return status;
+    }
+
     [[nodiscard]] bool stopRequested() const noexcept {
         return env_.stopSignal != nullptr && *env_.stopSignal != 0;
     }
 
-    // A reader that went away (EPIPE) wants no more lines: that ends the run quietly.
-    void reportWriteError(int error) {
-        if (error == EPIPE) {
-            return;
-        }
-        const std::string reason = std::strerror(error);
+    void reportWriteError(const FileWriteResult& error) {
+        const std::string reason = printableText(error.reason());
         if (options_.outputPath) {
             report("cannot write '" + printableText(options_.outputPath->string()) + "': " + reason,
                    exitStatus::kFailed);

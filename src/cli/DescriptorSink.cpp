@@ -13,30 +13,34 @@ DescriptorSink::~DescriptorSink() {
     abandon();
 }
 
-int DescriptorSink::write(std::span<const char> bytes) {
+FileWriteResult DescriptorSink::write(std::span<const char> bytes) {
     while (!bytes.empty()) {
+        // A signal that cuts a write short gives a partial count, not EINTR.
+        if (stopSignal_ != nullptr && *stopSignal_ != 0) {
+            return {EINTR};
+        }
         const ssize_t written = fileSystem_.write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR && (stopSignal_ == nullptr || *stopSignal_ == 0)) {
+            if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return {errno};
         }
         if (written == 0) {
-            return EIO; // no progress and no error: give up rather than spin
+            return {EIO}; // no progress and no error: give up rather than spin
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    return 0;
+    return {};
 }
 
-int DescriptorSink::finish() {
+FileWriteResult DescriptorSink::finish() {
     if (!owned_ || fd_ < 0) {
-        return 0;
+        return {};
     }
     const int result = fileSystem_.close(fd_);
     fd_ = -1;
-    return result == 0 ? 0 : errno;
+    return {result == 0 ? 0 : errno};
 }
 
 void DescriptorSink::abandon() noexcept {

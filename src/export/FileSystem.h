@@ -21,6 +21,18 @@ public:
     virtual int unlink(const char* path) = 0;
     [[nodiscard]] virtual int stat(const char* path, struct stat* info) = 0;
     [[nodiscard]] virtual int access(const char* path, int how) = 0;
+    // The same calls relative to a folder, and the rest that placing a file safely needs.
+    [[nodiscard]] virtual int openat(int folder, const char* path, int flags, mode_t mode) = 0;
+    [[nodiscard]] virtual int fstatat(int folder, const char* path, struct stat* info, int flags) = 0;
+    [[nodiscard]] virtual int fstat(int fd, struct stat* info) = 0;
+    [[nodiscard]] virtual int faccessat(int folder, const char* path, int how, int flags) = 0;
+    [[nodiscard]] virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to,
+                                     int flags) = 0;
+    [[nodiscard]] virtual int renameat(int fromFolder, const char* from, int toFolder, const char* to) = 0;
+    virtual int unlinkat(int folder, const char* path, int flags) = 0;
+    [[nodiscard]] virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+    [[nodiscard]] virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;
+    [[nodiscard]] virtual int dup(int fd) = 0;
 };
 
 } // namespace cardgen

@@ -8,11 +8,9 @@
 
 namespace cardgen {
 
-// Replaces the file at path with exactly these bytes, or leaves it as it was: the
-// bytes go to a new file in the same folder, which is synced and then renamed over
-// the target. A link is followed and the file it names is replaced. A file that may
-// not be written is refused. The new file keeps the old one's permissions, or gets
-// 0644 less the umask.
+// Replaces the file at path with exactly these bytes, or leaves it as it was, as
+// AtomicFileWriter does (which also tells how links, modes and owners are treated);
+// a pipe without a reader is refused rather than waited for.
 [[nodiscard]] FileWriteResult writeBytesToFile(const std::filesystem::path& path,
                                                std::span<const unsigned char> bytes, FileSystem& fileSystem);
 [[nodiscard]] FileWriteResult writeBytesToFile(const std::filesystem::path& path,

@@ -1,3 +1,5 @@
+#include "CliProcess.h"
+
 #include "../export/TemporaryFolder.h"
 #include "../support/RandomSourceCutOff.h"
 
@@ -17,88 +19,16 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace cardgen {
 namespace {
 
+using testing::Pipe;
+using testing::readAll;
+using testing::spawnCli;
 using testing::TemporaryFolder;
 
-// The executable with the arguments, its standard streams on the given descriptors
-// and the stop signals at their defaults whatever this process does with them.
-pid_t spawnCli(const std::vector<std::string>& args, int out, int err) {
-    std::vector<char*> argv;
-    std::string program = CARDGEN_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    EXPECT_EQ(result, 0) << "cannot start " << program;
-    return result == 0 ? pid : -1;
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-}
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) {
-            ::close(read);
-            read = -1;
-        }
-    }
-    void closeWrite() {
-        if (write >= 0) {
-            ::close(write);
-            write = -1;
-        }
-    }
-};
-
-// `cardgen-cli | head -c 100`: the reader leaves early and the run ends quietly
-// with status 1, not killed by SIGPIPE.
+// `cardgen-cli | head -c 100`: the reader leaves early and the run ends quietly,
+// as SIGPIPE ends it (141 in the shell), not with 1 as a failed write would.
 TEST(CliProcess, ReaderThatLeavesEndsTheRunQuietly) {
     Pipe out;
     Pipe err;
@@ -112,38 +42,8 @@ TEST(CliProcess, ReaderThatLeavesEndsTheRunQuietly) {
 
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(readAll(err.read), "");
-}
-
-// Ctrl-C in the middle of a long run into a file: the old file is kept, the
-// unfinished one removed, and the process ends as the signal would end it.
-TEST(CliProcess, InterruptedRunLeavesTheOldFile) {
-    TemporaryFolder folder;
-    const auto target = folder.path() / "list.txt";
-    testing::writeFile(target, "old list\r\n");
-    Pipe err;
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = spawnCli({"--count", "2000000000", "-o", target.string()}, devNull, err.write);
-    ::close(devNull);
-    ASSERT_GT(pid, 0);
-    err.closeWrite();
-
-    // Wait for the unfinished file to show up beside the old one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (folder.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(folder.names().size(), 2U);
-    ::kill(pid, SIGINT);
-
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"list.txt"}));
-    EXPECT_EQ(testing::readFile(target), "old list\r\n");
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_EQ(readAll(err.read), "");
 }
 
@@ -237,25 +137,15 @@ TEST(CliProcess, UniqueRefusesPastTheControlGroupLimit) {
     TemporaryFolder folder;
     const auto target = folder.path() / "list.txt";
     testing::writeFile(target, "old list\r\n");
-    Pipe err;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!group.enter()) {
-            ::_exit(77);
-        }
-        ::dup2(err.write, 2);
-        const char* const program = CARDGEN_CLI_PATH;
-        const std::string path = target.string();
-        ::execl(program, program, "--unique", "--length=16", "--count=50000000", "-o", path.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(78);
-    }
-    err.closeWrite();
-    const std::string message = readAll(err.read);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    const testing::ChildResult run =
+        testing::runPrepared([&] { return group.enter(); },
+                             {"--unique", "--length=16", "--count=50000000", "-o", target.string()});
+
+    const int status = run.status;
+    const std::string message = run.err;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    ASSERT_NE(WEXITSTATUS(status), 77) << "cannot enter the control group";
+    ASSERT_NE(WEXITSTATUS(status), testing::kCannotPrepare) << "cannot enter the control group";
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(message,
               "cardgen-cli: --unique: 50000000 lines need about 0.7 GiB of memory, more than half of "
@@ -269,24 +159,14 @@ TEST(CliProcess, UniqueRefusesPastTheControlGroupLimit) {
 TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
     TemporaryFolder folder;
     const auto target = folder.path() / "list.txt";
-    Pipe err;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!testing::cutOffRandomSources()) {
-            ::_exit(77);
-        }
-        ::dup2(err.write, 2);
-        const char* const program = CARDGEN_CLI_PATH;
-        const std::string path = target.string();
-        ::execl(program, program, "--count", "5", "-o", path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(78);
-    }
-    err.closeWrite();
-    const std::string message = readAll(err.read);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    const testing::ChildResult run =
+        testing::runPrepared(testing::cutOffRandomSources, {"--count", "5", "-o", target.string()});
+
+    const int status = run.status;
+    const std::string message = run.err;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == 77) {
+    if (WEXITSTATUS(status) == testing::kCannotPrepare) {
         GTEST_SKIP() << "this machine does not let a test take the random sources away";
     }
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -321,7 +321,7 @@ TEST_F(CommandLineFile, WritesTheWholeBatch) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(columnsOf(testing::readFile(target), 8, PasswordMode::Digits).cards,
               cardsOf("56M5F", "A1B2C", "00001", 3000));
-    EXPECT_EQ(testing::modeOf(target), 0644U);
+    EXPECT_EQ(testing::modeOf(target), 0600U);
     EXPECT_EQ(cli.folder.names(), std::set<std::string>{"list.txt"});
 }
 
@@ -343,6 +343,7 @@ struct FileFailureCase {
     FaultyFileSystem::Step step;
     int error;
     bool missingFolder;
+    std::string_view folderReason = {}; // the message names the folder after this
 };
 
 class CommandLineFileFailure : public ::testing::TestWithParam<FileFailureCase> {};
@@ -362,8 +363,10 @@ TEST_P(CommandLineFileFailure, KeepsTheOldFile) {
     const CliResult result = cli.run({"--count=500000", "-o", target.string()});
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "cardgen-cli: cannot write '" + target.string() + "': " + std::strerror(c.error) + "\n");
+    const std::string reason = c.folderReason.empty()
+                                   ? std::string(std::strerror(c.error))
+                                   : std::string(c.folderReason) + cli.folder.path().string() + "'";
+    EXPECT_EQ(result.err, "cardgen-cli: cannot write '" + target.string() + "': " + reason + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::readFile(old), "old\r\n");
     EXPECT_EQ(cli.folder.names(), std::set<std::string>{"list.txt"});
@@ -372,7 +375,8 @@ TEST_P(CommandLineFileFailure, KeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineFileFailure,
     ::testing::Values(FileFailureCase{"MissingFolder", FaultyFileSystem::Step::None, ENOENT, true},
-                      FileFailureCase{"CannotCreate", FaultyFileSystem::Step::OpenFile, EACCES, false},
+                      FileFailureCase{"CannotCreate", FaultyFileSystem::Step::OpenFile, EACCES, false,
+                                      "no permission to write in the folder '"},
                       FileFailureCase{"DiskFullMidway", FaultyFileSystem::Step::Write, ENOSPC, false},
                       FileFailureCase{"SyncFails", FaultyFileSystem::Step::Fsync, EIO, false},
                       FileFailureCase{"RenameFails", FaultyFileSystem::Step::Rename, EXDEV, false}),
@@ -387,7 +391,8 @@ TEST(CommandLine, StandardOutputFailureIsReported) {
     EXPECT_EQ(result.err, "cardgen-cli: cannot write to standard output: No space left on device\n");
 }
 
-TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus1) {
+// As SIGPIPE would end it: 141, told apart from a write that failed (1).
+TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus141) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
@@ -399,7 +404,7 @@ TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus1) {
 
     std::signal(SIGPIPE, oldHandler);
     ::close(fds[1]);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 128 + SIGPIPE);
     EXPECT_EQ(result.err, "");
 }
 
