@@ -121,10 +121,13 @@ FileWriteResult AtomicFileWriter::open(const std::filesystem::path& path) {
     if (const auto& old = target_.existing()) {
         // A rename would replace a file that may not be written, so honour its
         // permissions; a file without any write bit is read-only even for root.
-        if ((old->st_mode & 0222) == 0 ||
+        const bool readOnly = (old->st_mode & 0222) == 0;
+        if (readOnly ||
             fileSystem_.faccessat(target_.folderFd(), target_.name().c_str(), W_OK, AT_EACCESS) != 0) {
+            const FileWriteResult refused =
+                !readOnly && errno == EROFS ? folderError(EROFS) : FileWriteResult{EACCES};
             target_.close();
-            return {EACCES};
+            return refused;
         }
         if (old->st_uid == ::geteuid()) {
             mode_ = old->st_mode & 0777;
