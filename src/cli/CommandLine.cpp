@@ -53,7 +53,8 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
                     per line in memory (1.6 GB for 100 million lines) and refuses
                     a count above half of all possible passwords
   -o, --output FILE write to FILE instead of standard output; the file is
-                    replaced whole only when every line is written
+                    replaced whole only when every line is written, readable
+                    by its owner alone (see "Files" below)
   -h, --help        show this help
   --version         show the version
 
@@ -61,7 +62,16 @@ Options take their value as "--count 100" or "--count=100". Passwords come from
 the system's secure random generator. On a terminal, a long run shows its
 progress on standard error.
 
-Exit status: 0 done, 1 the output could not be written, 2 bad options.
+Files: a new list is created with mode 0600; a list that replaces a file of
+yours keeps that file's mode, one that replaces another user's file gets 0600
+(and, written by root, stays that user's). A link is written through: the file
+it leads to is replaced whole. A link or file of another user in a sticky folder
+that everyone may write to (such as /tmp) is refused, as is a dangling link.
+/dev/stdout, /dev/stderr, /dev/fd/N, pipes and devices are written straight to.
+
+Exit status: 0 done; 1 the output could not be written, or the run could not
+start; 2 bad options (nothing is written); 128+N stopped by signal N, the file
+left as it was: 130 Ctrl-C, 143 kill, 141 the reader went away (| head).
 )";
 
 // Writes everything, resuming short and interrupted writes; false on failure.
