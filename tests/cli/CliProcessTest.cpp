@@ -154,6 +154,27 @@ TEST(CliProcess, UniqueRefusesPastTheControlGroupLimit) {
     EXPECT_EQ(testing::readFile(target), "old list\r\n");
 }
 
+// Under a file-size limit the write fails and is told, instead of SIGXFSZ killing
+// the run with its temporary list; the old file stays.
+TEST(CliProcess, FileSizeLimitIsToldAndTheOldFileKept) {
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+    testing::writeFile(target, "old list\r\n");
+
+    const testing::ChildResult run = testing::runPrepared(
+        [] {
+            const rlimit fileSize{64 * 1024, 64 * 1024};
+            return ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+        },
+        {"--count", "100000", "-o", target.string()});
+
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.err, "cardgen-cli: cannot write '" + target.string() + "': File too large\n");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(testing::readFile(target), "old list\r\n");
+}
+
 // A system without a random source: the program's own message and status 1, not
 // an abort, and no file.
 TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
