@@ -118,6 +118,7 @@ FileWriteResult AtomicFileWriter::open(const std::filesystem::path& path) {
     }
     mode_ = kPrivateMode;
     keepOwner_ = false;
+    keepGroup_ = false;
     if (const auto& old = target_.existing()) {
         // A rename would replace a file that may not be written, so honour its
         // permissions; a file without any write bit is read-only even for root.
@@ -131,6 +132,8 @@ FileWriteResult AtomicFileWriter::open(const std::filesystem::path& path) {
         }
         if (old->st_uid == ::geteuid()) {
             mode_ = old->st_mode & 0777;
+            keepGroup_ = true;
+            group_ = old->st_gid;
         } else if (::geteuid() == 0) {
             keepOwner_ = true;
             owner_ = old->st_uid;
@@ -208,6 +211,9 @@ FileWriteResult AtomicFileWriter::commit() {
         return fail({errno});
     }
     // Some file systems keep no permissions or owners and refuse; the bytes matter more.
+    if (keepGroup_ && fileSystem_.fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
+        mode_ &= ~mode_t{070}; // the group's rights were meant for the old file's group only
+    }
     static_cast<void>(fileSystem_.fchmod(fd_, mode_));
     if (keepOwner_) {
         static_cast<void>(fileSystem_.fchown(fd_, owner_, group_));

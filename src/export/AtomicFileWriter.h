@@ -23,8 +23,9 @@ namespace cardgen {
 // crash leaves nothing behind. A link is written through: the file it leads to is
 // replaced and the link stays; a hard link loses the shared file, whose other names
 // keep the old bytes. Modes: a new list is 0600; a list that replaces a file of this
-// user keeps that file's permissions; one that replaces another user's file is 0600,
-// and when root replaces it the owner and group stay that user's. A file that may
+// user keeps that file's permissions and group (or loses the group's rights where
+// the group cannot be kept); one that replaces another user's file is 0600, and when
+// root replaces it the owner and group stay that user's. A file that may
 // not be written is refused.
 //
 // A stream (/dev/stdout, /dev/stderr, /dev/fd/N, a pipe, a device): written straight
@@ -74,6 +75,7 @@ private:
     std::string temporaryName_; // a hidden name in the folder while one exists
     mode_t mode_ = 0600;
     bool keepOwner_ = false;
+    bool keepGroup_ = false;
     uid_t owner_ = 0;
     gid_t group_ = 0;
 };

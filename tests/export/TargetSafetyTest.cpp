@@ -167,6 +167,20 @@ TEST_F(SharedFolder, RootReplacingAUsersFileKeepsItTheirs) {
     EXPECT_EQ(testing::readFile(target), kNew);
 }
 
+// A list of one's own shared with a group stays shared with that group only.
+TEST_F(SharedFolder, OwnFileKeepsItsModeAndGroup) {
+    const auto target = mine / "team.txt";
+    testing::writeFile(target, "old\n", 0640);
+    ASSERT_EQ(::chown(target.c_str(), ::geteuid(), kOtherUser), 0);
+
+    ASSERT_TRUE(writeBytesToFile(target, bytesOf(kNew)).written());
+
+    const struct stat info = statOf(target);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_gid, kOtherUser);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+}
+
 // A user who may not write in a folder is told which folder.
 TEST_F(SharedFolder, FolderWithoutWritePermissionIsNamed) {
     ::chmod(folder.path().c_str(), 0755);
