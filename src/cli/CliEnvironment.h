@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 #include "export/FileSystem.h"
 #include "export/PosixFileSystem.h"
 
@@ -24,7 +24,7 @@ struct CliEnvironment {
         return std::chrono::steady_clock::now();
     };
     // Bytes for the passwords; empty for the secure generator's own.
-    SecureRandom::ByteSource randomBytes;
+    ByteSource randomBytes;
     std::uint64_t physicalMemory = 0;
     // The control group's limit, when one is set.
     std::optional<std::uint64_t> cgroupMemoryLimit;

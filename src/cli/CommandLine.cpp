@@ -8,6 +8,7 @@
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "core/LineStream.h"
+#include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
 
 #include <algorithm>
@@ -15,11 +16,9 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace cardgen {
@@ -30,6 +29,7 @@ constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
+// Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
@@ -74,19 +74,9 @@ start; 2 bad options (nothing is written); 128+N stopped by signal N, the file
 left as it was: 130 Ctrl-C, 143 kill, 141 the reader went away (| head).
 )";
 
-// Writes everything, resuming short and interrupted writes; false on failure.
-bool writeAllTo(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+// Messages, help and progress go through the same seam as the lines.
+bool writeAllTo(CliEnvironment& environment, int fd, std::string_view text) {
+    return writeAll(*environment.fileSystem, fd, text).written();
 }
 
 class Run {
@@ -102,8 +92,8 @@ public:
                 return report(refusal, exitStatus::kBadInput);
             }
         }
-        PasswordDrawer passwords(settings.passwordMode,
-                                 env_.randomBytes ? env_.randomBytes : SecureRandom::keyedStreamSource());
+        PasswordDrawer passwords(characterTable(settings.passwordMode),
+                                 env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
         std::unique_ptr<UniquePasswordSet> seen;
         if (options_.unique) {
             try {
@@ -149,7 +139,7 @@ private:
         const auto stop = [&](int status) {
             sink.abandon();
             if (showProgress) {
-                writeAllTo(env_.errorFd, progress.clear());
+                writeAllTo(env_, env_.errorFd, progress.clear());
             }
             return status;
         };
@@ -164,7 +154,7 @@ private:
             }
             if (showProgress) {
                 if (const auto text = progress.update(lines.linesMade(), env_.now())) {
-                    writeAllTo(env_.errorFd, *text);
+                    writeAllTo(env_, env_.errorFd, *text);
                 }
             }
         }
@@ -172,7 +162,7 @@ private:
             return failed(stop, finished);
         }
         if (showProgress) {
-            writeAllTo(env_.errorFd, progress.clear());
+            writeAllTo(env_, env_.errorFd, progress.clear());
         }
         return exitStatus::kDone;
     }
@@ -203,7 +193,7 @@ private:
     }
 
     int report(const std::string& message, int status) {
-        writeAllTo(env_.errorFd, std::string(kProgram) + ": " + message + "\n");
+        writeAllTo(env_, env_.errorFd, std::string(kProgram) + ": " + message + "\n");
         return status;
     }
 
@@ -216,19 +206,19 @@ private:
 int runCommandLine(std::span<const std::string_view> args, CliEnvironment& environment) {
     const CliParseResult parsed = parseCliOptions(args);
     if (!parsed.ok()) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");
         return exitStatus::kBadInput;
     }
     if (parsed.options.help || parsed.options.version) {
         const std::string_view text = parsed.options.help ? kHelp : kVersion;
-        return writeAllTo(environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
+        return writeAllTo(environment, environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
     }
     try {
         return Run(parsed.options, environment).execute();
     } catch (const std::bad_alloc&) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": out of memory\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": out of memory\n");
     } catch (const std::exception& error) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": " + error.what() + "\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + error.what() + "\n");
     }
     return exitStatus::kFailed;
 }

@@ -14,24 +14,7 @@ DescriptorSink::~DescriptorSink() {
 }
 
 FileWriteResult DescriptorSink::write(std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        // A signal that cuts a write short gives a partial count, not EINTR.
-        if (stopSignal_ != nullptr && *stopSignal_ != 0) {
-            return {EINTR};
-        }
-        const ssize_t written = fileSystem_.write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return {errno};
-        }
-        if (written == 0) {
-            return {EIO}; // no progress and no error: give up rather than spin
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
+    return writeAll(fileSystem_, fd_, bytes, stopSignal_);
 }
 
 FileWriteResult DescriptorSink::finish() {

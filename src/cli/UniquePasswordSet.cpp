@@ -1,8 +1,9 @@
 #include "cli/UniquePasswordSet.h"
 
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 
 #include <new>
+#include <sodium.h>
 #include <stdexcept>
 #include <sys/mman.h>
 
@@ -10,7 +11,8 @@ namespace cardgen {
 
 UniquePasswordSet::UniquePasswordSet(std::uint64_t capacity)
     : capacity_(capacity), slotCount_(capacity < 4 ? 8 : capacity * 2), mappedBytes_(0), slots_(nullptr) {
-    SecureRandom::ensureAvailable();
+    static_assert(kKeyBytes == crypto_shorthash_KEYBYTES);
+    requireSystemGenerator();
     if (slotCount_ > SIZE_MAX / sizeof(std::uint64_t)) {
         throw std::bad_alloc();
     }

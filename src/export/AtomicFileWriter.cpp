@@ -17,8 +17,6 @@ constexpr mode_t kPrivateMode = 0600;
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kRandomChars = 6;
 constexpr int kNameAttempts = 100;
-// Writes larger than this are split; Linux caps a single write near 2 GiB anyway.
-constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 
 // ".<name>.XXXXXX", the name cut so that the whole stays a valid file name.
 std::string hiddenNameFor(const std::string& name) {
@@ -37,35 +35,6 @@ std::string hiddenNameFor(const std::string& name) {
 
 std::string procPathOf(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool stopAsked(const volatile std::sig_atomic_t* stopSignal) noexcept {
-    return stopSignal != nullptr && *stopSignal != 0;
-}
-
-// Every byte, resuming short and interrupted writes, except once a stop is asked
-// for: a signal that cuts a write short returns a partial count, not EINTR, so the
-// flag is looked at before every write.
-FileWriteResult writeAll(FileSystem& fileSystem, int fd, std::span<const unsigned char> bytes,
-                         const volatile std::sig_atomic_t* stopSignal) {
-    while (!bytes.empty()) {
-        if (stopAsked(stopSignal)) {
-            return {EINTR};
-        }
-        const std::size_t chunk = std::min(bytes.size(), kMaxWriteChunk);
-        const ssize_t written = fileSystem.write(fd, bytes.data(), chunk);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return {errno};
-        }
-        if (written == 0) {
-            return {EIO}; // no progress and no error: give up rather than spin
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 int fsyncRetrying(FileSystem& fileSystem, int fd) {
@@ -191,7 +160,9 @@ FileWriteResult AtomicFileWriter::write(std::span<const unsigned char> bytes) {
     if (fd_ < 0) {
         return {EBADF};
     }
-    if (FileWriteResult wrote = writeAll(fileSystem_, fd_, bytes, stopSignal_); !wrote.written()) {
+    if (FileWriteResult wrote =
+            writeAll(fileSystem_, fd_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, stopSignal_);
+        !wrote.written()) {
         return fail(wrote);
     }
     return {};
@@ -288,6 +259,18 @@ FileWriteResult AtomicFileWriter::linkHidden() {
         }
     }
     return {EEXIST};
+}
+
+FileWriteResult AtomicFileWriter::writeWhole(const std::filesystem::path& path,
+                                             std::span<const unsigned char> bytes, FileSystem& fileSystem) {
+    AtomicFileWriter writer(fileSystem);
+    if (const FileWriteResult opened = writer.open(path); !opened.written()) {
+        return opened;
+    }
+    if (const FileWriteResult wrote = writer.write(bytes); !wrote.written()) {
+        return wrote;
+    }
+    return writer.commit();
 }
 
 void AtomicFileWriter::discard() noexcept {

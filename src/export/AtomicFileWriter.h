@@ -55,6 +55,11 @@ public:
 
     [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
 
+    // Replaces the file at path with exactly these bytes in one go.
+    [[nodiscard]] static FileWriteResult writeWhole(const std::filesystem::path& path,
+                                                    std::span<const unsigned char> bytes,
+                                                    FileSystem& fileSystem);
+
 private:
     FileWriteResult createTemporary();
     FileWriteResult placeUnnamed();

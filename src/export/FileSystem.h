@@ -1,6 +1,10 @@
 #pragma once
 
+#include "export/FileWriteResult.h"
+
+#include <csignal>
 #include <cstddef>
+#include <span>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -34,5 +38,11 @@ public:
     [[nodiscard]] virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;
     [[nodiscard]] virtual int dup(int fd) = 0;
 };
+
+// Writes every byte to fd through the file system, resuming short and interrupted
+// writes; no write is started or resumed once *stopSignal (when given) is set.
+// A write that makes no progress and reports no error fails with EIO.
+[[nodiscard]] FileWriteResult writeAll(FileSystem& fileSystem, int fd, std::span<const char> bytes,
+                                       const volatile std::sig_atomic_t* stopSignal = nullptr);
 
 } // namespace cardgen

@@ -1,7 +1,7 @@
 #include "cli/CgroupMemoryLimit.h"
 
-#include "../export/TemporaryFolder.h"
-#include "../support/RowName.h"
+#include "support/TemporaryFolder.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,6 +2,8 @@
 
 // Starting the real cardgen-cli from a test, with its standard streams where the
 // test wants them.
+#include "support/ReadAll.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -19,16 +21,6 @@
 extern char** environ;
 
 namespace cardgen::testing {
-
-inline std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-}
 
 struct Pipe {
     int read = -1;

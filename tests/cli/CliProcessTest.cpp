@@ -1,7 +1,7 @@
 #include "CliProcess.h"
-
-#include "../export/TemporaryFolder.h"
-#include "../support/RandomSourceCutOff.h"
+#include "support/RandomSourceCutOff.h"
+#include "support/ReadAll.h"
+#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,7 +1,7 @@
 // Stops and odd outputs of the real program: signals in the middle of a run, readers
 // that stall or never come, and the descriptors that /dev/stdout and /dev/fd/N name.
-#include "../export/TemporaryFolder.h"
-#include "../support/RowName.h"
+#include "support/TemporaryFolder.h"
+#include "support/RowName.h"
 #include "CliProcess.h"
 
 #include <chrono>

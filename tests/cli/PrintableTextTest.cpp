@@ -1,6 +1,6 @@
 #include "cli/PrintableText.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 #include <string_view>

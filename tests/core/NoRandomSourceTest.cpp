@@ -1,5 +1,5 @@
-#include "../support/RandomSourceCutOff.h"
-#include "core/SecureRandom.h"
+#include "support/RandomSourceCutOff.h"
+#include "core/SecureBytes.h"
 
 #include <csignal>
 #include <cstring>
@@ -24,7 +24,7 @@ TEST(NoRandomSource, GeneratorRefusesWithAMessage) {
             ::_exit(kCannotCutOff);
         }
         try {
-            SecureRandom random;
+            const ByteSource bytes = keyedStreamBytes();
             ::_exit(1);
         } catch (const std::runtime_error& error) {
             const ssize_t length = static_cast<ssize_t>(std::strlen(error.what()));

@@ -2,10 +2,10 @@
 // planted in a shared sticky folder, links of one's own, dangling and hard links,
 // pipes, and the modes and owners the list gets. Cases that need another user run
 // only as root (which is also when they matter most).
-#include "../support/RowName.h"
-#include "TemporaryFolder.h"
+#include "support/RowName.h"
+#include "support/TemporaryFolder.h"
 #include "export/AtomicFileWriter.h"
-#include "export/WriteBytesToFile.h"
+#include "export/PosixFileSystem.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,6 +27,11 @@ const std::string kNew = "56M5FA1B2C00001  12345678\r\n";
 
 std::span<const unsigned char> bytesOf(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// The writer as the window's export uses it.
+FileWriteResult writeBytesToFile(const std::filesystem::path& path, std::span<const unsigned char> bytes) {
+    return AtomicFileWriter::writeWhole(path, bytes, PosixFileSystem::instance());
 }
 
 struct stat statOf(const std::filesystem::path& path) {
