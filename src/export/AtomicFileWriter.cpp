@@ -160,8 +160,8 @@ FileWriteResult AtomicFileWriter::write(std::span<const unsigned char> bytes) {
     if (fd_ < 0) {
         return {EBADF};
     }
-    if (FileWriteResult wrote =
-            writeAll(fileSystem_, fd_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, stopSignal_);
+    if (FileWriteResult wrote = writeAll(
+            fileSystem_, fd_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, stopSignal_);
         !wrote.written()) {
         return fail(wrote);
     }

@@ -16,16 +16,11 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    [[nodiscard]] virtual int open(const char* path, int flags, mode_t mode) = 0;
     [[nodiscard]] virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
     [[nodiscard]] virtual int fsync(int fd) = 0;
     [[nodiscard]] virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int close(int fd) = 0;
-    [[nodiscard]] virtual int rename(const char* from, const char* to) = 0;
-    virtual int unlink(const char* path) = 0;
-    [[nodiscard]] virtual int stat(const char* path, struct stat* info) = 0;
-    [[nodiscard]] virtual int access(const char* path, int how) = 0;
-    // The same calls relative to a folder, and the rest that placing a file safely needs.
+    // Names are looked up relative to a folder, as placing a file safely needs.
     [[nodiscard]] virtual int openat(int folder, const char* path, int flags, mode_t mode) = 0;
     [[nodiscard]] virtual int fstatat(int folder, const char* path, struct stat* info, int flags) = 0;
     [[nodiscard]] virtual int fstat(int fd, struct stat* info) = 0;

@@ -28,13 +28,6 @@ public:
     // The first so many writes are interrupted before writing anything.
     int interruptions = 0;
 
-    int open(const char* path, int flags, mode_t mode) override {
-        if (failing == Step::OpenFile && (flags & O_CREAT) != 0) {
-            return fail();
-        }
-        return real_.open(path, flags, mode);
-    }
-
     ssize_t write(int fd, const void* data, std::size_t size) override {
         if (interruptions > 0) {
             --interruptions;
@@ -60,14 +53,6 @@ public:
         const int result = real_.close(fd);
         return failing == Step::Close ? fail() : result;
     }
-
-    int rename(const char* from, const char* to) override {
-        return failing == Step::Rename ? fail() : real_.rename(from, to);
-    }
-
-    int unlink(const char* path) override { return real_.unlink(path); }
-    int stat(const char* path, struct stat* info) override { return real_.stat(path, info); }
-    int access(const char* path, int how) override { return real_.access(path, how); }
 
     int openat(int folder, const char* path, int flags, mode_t mode) override {
         if (failing == Step::OpenFile && ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)) {
