@@ -9,9 +9,9 @@ namespace cardgen {
 
 // The stored settings of the save dialog (texts in GBK).
 struct SaveDialogSettings {
-    TextValue title;    // "选择导出的卡号密码保存路径"
-    TextValue fileName; // starting name in, chosen path out
-    TextValue filter;   // "文本|*.Txt|所有文件|*.*"
+    TextValue title;            // "选择导出的卡号密码保存路径"
+    TextValue fileName;         // starting name in, chosen path out
+    TextValue filter;           // "文本|*.Txt|所有文件|*.*"
     std::int32_t initialFilter = 0;
     TextValue initialDirectory;
     TextValue defaultExtension; // "Txt"
