@@ -1,3 +1,4 @@
+#include "core/ProcessHardening.h"
 #include "core/SecureBytes.h"
 #include "ui/Application.h"
 #include "ui/FlatLook.h"
@@ -9,15 +10,12 @@
 
 #include <QDir>
 #include <QScreen>
-#include <csignal>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 int main(int argc, char** argv) {
-    // Under a file-size limit a write then fails with EFBIG, which the export
-    // reports, instead of the signal killing the program with the list.
-    std::signal(SIGXFSZ, SIG_IGN);
+    cardgen::hardenProcess();
     cardgen::Application app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(cardgen::applicationIcon());

@@ -3,16 +3,21 @@
 #include "cli/OutputSink.h"
 #include "export/AtomicFileWriter.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace cardgen {
 
-// A file written whole or not at all: the old file stays as it was until finish().
+// What -o names: a file written whole or not at all (the old file stays as it was
+// until finish()), or a pipe or device written straight to, waiting for a reader.
 class AtomicFileSink final : public OutputSink {
 public:
-    explicit AtomicFileSink(FileSystem& fileSystem) noexcept : writer_(fileSystem) {}
+    AtomicFileSink(FileSystem& fileSystem, const volatile std::sig_atomic_t* stopSignal) noexcept
+        : writer_(fileSystem) {
+        writer_.setStreamHandling(true, stopSignal);
+    }
 
-    // Fails when the file cannot be written.
+    // Fails when the target cannot be written.
     [[nodiscard]] FileWriteResult open(const std::filesystem::path& path) { return writer_.open(path); }
 
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;

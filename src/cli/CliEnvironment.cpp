@@ -1,5 +1,7 @@
 #include "cli/CliEnvironment.h"
 
+#include "cli/CgroupMemoryLimit.h"
+
 #include <unistd.h>
 
 namespace cardgen {
@@ -15,6 +17,7 @@ CliEnvironment CliEnvironment::ofThisProcess(const volatile std::sig_atomic_t* s
     environment.physicalMemory =
         pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
                                   : 0;
+    environment.cgroupMemoryLimit = cardgen::cgroupMemoryLimit();
     environment.stopSignal = stopSignal;
     return environment;
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cardgen {
 
@@ -25,6 +26,8 @@ struct CliEnvironment {
     // Bytes for the passwords; empty for the secure generator's own.
     ByteSource randomBytes;
     std::uint64_t physicalMemory = 0;
+    // The control group's limit, when one is set.
+    std::optional<std::uint64_t> cgroupMemoryLimit;
     // Set by a signal handler to the signal that asks the run to stop; may be null.
     const volatile std::sig_atomic_t* stopSignal = nullptr;
 

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/PrintableText.h"
 #include "text/Gbk.h"
 
 #include <array>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxLength = 1024;
+// The running number is a 32-bit number: a larger start would wrap round.
+constexpr std::int64_t kMaxStart = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kModes{{
     {"digits", PasswordMode::Digits},
@@ -24,11 +27,28 @@ constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kModes{{
     {"digits-upper", PasswordMode::DigitsUpper},
 }};
 
+// An argument as a message shows it: quoted, its control bytes escaped.
 std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result += text;
-    result += '\'';
-    return result;
+    return "'" + printableText(text) + "'";
+}
+
+bool allDigits(std::string_view text) noexcept {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Why a code cannot be part of a card number, or empty: a control byte would break
+// or forge a line, and two spaces are what parts a card number from its password.
+std::string codeProblem(std::string_view code) {
+    for (const char c : code) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return "has the control byte " + byteName(byte) + ", which cannot be part of a card number";
+        }
+    }
+    if (code.find("  ") != std::string_view::npos) {
+        return "has two spaces in a row, which part a card number from its password";
+    }
+    return {};
 }
 
 // Plain decimal digits with an optional sign, within min..max.
@@ -55,6 +75,9 @@ public:
     CliParseResult run() {
         while (index_ < args_.size() && result_.ok()) {
             step(args_[index_++]);
+        }
+        if (result_.ok()) {
+            checkCodesMeet();
         }
         if (result_.ok()) {
             fail(result_.options.listFile.check(result_.options.outputPath));
@@ -105,7 +128,7 @@ private:
         } else if (name == "--batch") {
             withValue(name, inlineValue, [&](std::string_view v) { code(name, v, settings.batchCode); });
         } else if (name == "--start") {
-            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, settings.sequenceText); });
+            withValue(name, inlineValue, [&](std::string_view v) { start(v); });
         } else if (name == "--mode") {
             withValue(name, inlineValue, [&](std::string_view v) { mode(v); });
         } else if (name == "--length") {
@@ -137,6 +160,10 @@ private:
     }
 
     void code(std::string_view name, std::string_view value, TextValue& target) {
+        if (const std::string problem = codeProblem(value); !problem.empty()) {
+            fail(std::string(name) + " " + quoted(value) + " " + problem);
+            return;
+        }
         std::optional<TextValue> gbk = gbkFromUtf8(value);
         if (!gbk) {
             fail(std::string(name) + " " + quoted(value) +
@@ -144,6 +171,27 @@ private:
             return;
         }
         target = std::move(*gbk);
+    }
+
+    // Digits only, so that a batch's card numbers are the ones the user counted on.
+    void start(std::string_view value) {
+        if (!allDigits(value) || !wholeNumber(value, 0, kMaxStart)) {
+            fail("--start must be digits only, a number from 0 to " + std::to_string(kMaxStart) + ", not " +
+                 quoted(value));
+            return;
+        }
+        result_.options.settings.sequenceText = TextValue(value);
+    }
+
+    // Each code may be sound and their join still hold two spaces in a row.
+    void checkCodesMeet() {
+        const GenerationSettings& settings = result_.options.settings;
+        const std::string joined =
+            std::string(settings.faceValueCode.bytes()) + std::string(settings.batchCode.bytes());
+        if (joined.find("  ") != std::string::npos) {
+            fail("--face and --batch together have two spaces in a row, which part a card number from its "
+                 "password");
+        }
     }
 
     void mode(std::string_view value) {

@@ -5,6 +5,7 @@
 #include "cli/DescriptorSink.h"
 #include "cli/KeygenCommand.h"
 #include "cli/ListFileSink.h"
+#include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace cardgen {
@@ -44,8 +47,8 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
 
   --face CODE       face-value code (default 56M5F)
   --batch CODE      batch code (default A1B2C)
-  --start TEXT      first running number; its length fixes the width, padded
-                    with zeros (default 00001)
+  --start DIGITS    first running number, 0 to 2147483647; its length fixes
+                    the width, padded with zeros (default 00001)
   --mode MODE       password characters (default digits):
                       digits        0-9
                       lower         a-x
@@ -59,7 +62,8 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
                     per line in memory (1.6 GB for 100 million lines) and refuses
                     a count above half of all possible passwords
   -o, --output FILE write to FILE instead of standard output; the file is
-                    replaced whole only when every line is written
+                    replaced whole only when every line is written, readable
+                    by its owner alone (see "Files" below)
   --format FORMAT   txt (the window's lines, default), csv (header
                     card_number,password) or jsonl (one JSON object a line)
   --encoding ENC    gbk or utf-8 (default gbk for txt, utf-8 otherwise)
@@ -80,7 +84,16 @@ Options take their value as "--count 100" or "--count=100". Passwords come from
 the system's secure random generator. On a terminal, a long run shows its
 progress on standard error.
 
-Exit status: 0 done, 1 the output could not be written, 2 bad options.
+Files: a new list is created with mode 0600; a list that replaces a file of
+yours keeps that file's mode, one that replaces another user's file gets 0600
+(and, written by root, stays that user's). A link is written through: the file
+it leads to is replaced whole. A link or file of another user in a sticky folder
+that everyone may write to (such as /tmp) is refused, as is a dangling link.
+/dev/stdout, /dev/stderr, /dev/fd/N, pipes and devices are written straight to.
+
+Exit status: 0 done; 1 the output could not be written, or the run could not
+start; 2 bad options (nothing is written); 128+N stopped by signal N, the file
+left as it was: 130 Ctrl-C, 143 kill, 141 the reader went away (| head).
 )";
 
 // Messages, help and progress go through the same seam as the lines.
@@ -95,7 +108,9 @@ public:
     int execute() {
         const GenerationSettings& settings = options_.settings;
         if (options_.unique) {
-            if (const std::string refusal = uniqueRefusal(settings, env_.physicalMemory); !refusal.empty()) {
+            if (const std::string refusal =
+                    uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit);
+                !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
             }
         }
@@ -122,44 +137,39 @@ public:
                 report("warning: " + read.warning, exitStatus::kDone);
             }
             key = read.key;
+            // A pipe or device cannot be taken back when the hash file fails.
+            struct stat info {};
+            if (env_.fileSystem->fstatat(AT_FDCWD, options_.outputPath->c_str(), &info, 0) == 0 &&
+                !S_ISREG(info.st_mode)) {
+                return report(
+                    "--hashes needs -o to name a regular file, so that the list and its hash file are "
+                    "made final together, both or neither",
+                    exitStatus::kBadInput);
+            }
         }
         std::unique_ptr<OutputSink> sink = openOutput();
         if (sink && options_.listFile.changesOutput()) {
             sink = openListFile(std::move(sink), key ? &*key : nullptr);
         }
         if (!sink) {
-            return exitStatus::kFailed;
+            // A signal that ended the wait for a pipe's reader is a stop, not a failure.
+            return stopRequested() ? exitStatus::kStoppedBase + *env_.stopSignal : exitStatus::kFailed;
         }
         return stream(lines, *sink);
     }
 
 private:
-    // Standard output, a device or pipe named by -o as it is, or a file replaced whole.
+    // Standard output, or what -o names: a file replaced whole, or a device or pipe as it is.
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
         if (!options_.outputPath) {
             return std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal);
         }
-        const std::filesystem::path& path = *options_.outputPath;
-        struct stat info {};
-        if (fileSystem.stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-            if (options_.listFile.hashesPath) {
-                report("--hashes needs -o to name a regular file, so that the list and its hash file are "
-                       "written "
-                       "together, both or neither",
-                       exitStatus::kBadInput);
-                return nullptr;
+        auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
+        if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
+            if (!stopRequested()) {
+                reportWriteError(opened);
             }
-            const int fd = fileSystem.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
-            if (fd < 0) {
-                reportWriteError({errno});
-                return nullptr;
-            }
-            return std::make_unique<DescriptorSink>(fileSystem, fd, true, env_.stopSignal);
-        }
-        auto file = std::make_unique<AtomicFileSink>(fileSystem);
-        if (const FileWriteResult error = file->open(path); !error.written()) {
-            reportWriteError(error);
             return nullptr;
         }
         return file;
@@ -170,7 +180,7 @@ private:
         const ListFileOptions& listFile = options_.listFile;
         std::unique_ptr<AtomicFileSink> hashes;
         if (listFile.hashesPath) {
-            hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem);
+            hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem, env_.stopSignal);
             if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
                 list->abandon();
                 report("cannot write '" + listFile.hashesPath->string() + "': " + error.reason(),
@@ -199,14 +209,12 @@ private:
         };
         while (!lines.done()) {
             const std::size_t size = lines.fill(block.data(), block.size());
-            const FileWriteResult error = sink.write({block.data(), size});
+            const FileWriteResult wrote = sink.write({block.data(), size});
             if (stopRequested()) {
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
             }
-            if (!error.written()) {
-                const int status = stop(exitStatus::kFailed);
-                reportWriteError(error);
-                return status;
+            if (!wrote.written()) {
+                return failed(stop, wrote);
             }
             if (showProgress) {
                 if (const auto text = progress.update(lines.linesMade(), env_.now())) {
@@ -214,10 +222,8 @@ private:
                 }
             }
         }
-        if (const FileWriteResult error = sink.finish(); !error.written()) {
-            const int status = stop(exitStatus::kFailed);
-            reportWriteError(error);
-            return status;
+        if (const FileWriteResult finished = sink.finish(); !finished.written()) {
+            return failed(stop, finished);
         }
         if (showProgress) {
             writeAllTo(env_, env_.errorFd, progress.clear());
@@ -225,21 +231,29 @@ private:
         return exitStatus::kDone;
     }
 
+    // A reader that went away (EPIPE) wants no more lines: the run ends quietly, as
+    // SIGPIPE would end it. Any other error is told.
+    template <typename Stop> int failed(Stop& stop, const FileWriteResult& error) {
+        if (error.error == EPIPE) {
+            return stop(exitStatus::kStoppedBase + SIGPIPE);
+        }
+        const int status = stop(exitStatus::kFailed);
+        reportWriteError(error);
+        return status;
+    }
+
     [[nodiscard]] bool stopRequested() const noexcept {
         return env_.stopSignal != nullptr && *env_.stopSignal != 0;
     }
 
-    // A reader that went away (EPIPE) wants no more lines: that ends the run quietly.
     void reportWriteError(const FileWriteResult& error) {
-        if (error.error == EPIPE) {
-            return;
-        }
-        const std::string reason = error.reason();
+        const std::string reason = printableText(error.reason());
         if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
-            report("cannot write '" + options_.listFile.hashesPath->string() + "': " + reason,
+            report("cannot write '" + printableText(options_.listFile.hashesPath->string()) + "': " + reason,
                    exitStatus::kFailed);
         } else if (options_.outputPath) {
-            report("cannot write '" + options_.outputPath->string() + "': " + reason, exitStatus::kFailed);
+            report("cannot write '" + printableText(options_.outputPath->string()) + "': " + reason,
+                   exitStatus::kFailed);
         } else {
             report("cannot write to standard output: " + reason, exitStatus::kFailed);
         }

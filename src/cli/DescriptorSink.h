@@ -11,7 +11,7 @@ namespace cardgen {
 // by -o, which cannot be replaced as a whole. Nothing written can be taken back.
 class DescriptorSink final : public OutputSink {
 public:
-    // An interrupted write is resumed unless *stopSignal has been set meanwhile.
+    // No write is started or resumed once *stopSignal has been set.
     // With closeAtFinish the descriptor is the sink's and is closed by finish().
     DescriptorSink(FileSystem& fileSystem, int fd, bool closeAtFinish,
                    const volatile std::sig_atomic_t* stopSignal) noexcept;

@@ -1,6 +1,7 @@
 #include "cli/ListFileSink.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <utility>
 
 namespace cardgen {
@@ -25,7 +26,8 @@ FileWriteResult ListFileSink::start() {
     if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
         return error;
     }
-    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()}) : FileWriteResult{};
+    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()})
+                         : FileWriteResult{};
 }
 
 FileWriteResult ListFileSink::toHashes(std::span<const char> bytes) {
@@ -52,7 +54,8 @@ FileWriteResult ListFileSink::write(std::span<const char> bytes) {
     } else {
         listBlock_.clear();
         writer_.append(listBlock_, block.records);
-        if (const FileWriteResult error = list_->write({listBlock_.data(), listBlock_.size()}); !error.written()) {
+        if (const FileWriteResult error = list_->write({listBlock_.data(), listBlock_.size()});
+            !error.written()) {
             return error;
         }
     }
@@ -112,7 +115,7 @@ FileWriteResult ListFileSink::finish() {
     }
     if (const FileWriteResult error = list_->finish(); !error.written()) {
         hashFileFailed_ = false;
-        fileSystem_.unlink(hashesPath_.c_str());
+        fileSystem_.unlinkat(AT_FDCWD, hashesPath_.c_str(), 0);
         return error;
     }
     return {};

@@ -29,7 +29,8 @@ double distinctPasswords(PasswordMode mode, std::int32_t length) {
     return length < 1 ? 1 : std::pow(static_cast<double>(characterTable(mode).characters().size()), length);
 }
 
-std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory) {
+std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
+                          std::optional<std::uint64_t> cgroupLimit) {
     const double count = settings.count > 0 ? settings.count : 0;
     const double distinct = distinctPasswords(settings.passwordMode, settings.passwordLength);
     if (count > std::floor(distinct / 2)) {
@@ -39,6 +40,12 @@ std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t phys
                whole(std::floor(distinct / 2)) + " (half of them) with this --mode and --length";
     }
     const double needed = count * static_cast<double>(UniquePasswordSet::kBytesPerPassword);
+    if (cgroupLimit && (physicalMemory == 0 || *cgroupLimit < physicalMemory) &&
+        needed > static_cast<double>(*cgroupLimit) / 2) {
+        return "--unique: " + whole(count) + " lines need about " + gibibytes(needed) +
+               " of memory, more than half of the " + gibibytes(static_cast<double>(*cgroupLimit)) +
+               " that this process's control group may use";
+    }
     // An unknown size (0) is no reason to refuse.
     if (physicalMemory != 0 && needed > static_cast<double>(physicalMemory) / 2) {
         return "--unique: " + whole(count) + " lines need about " + gibibytes(needed) +

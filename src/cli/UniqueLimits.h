@@ -3,6 +3,7 @@
 #include "core/GenerationSettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cardgen {
@@ -13,7 +14,9 @@ namespace cardgen {
 
 // Why a run with --unique should not start, or empty when it can: more than half of
 // all possible passwords would make the last lines redraw for a long time, and the
-// hashes must fit in memory with room to spare.
-[[nodiscard]] std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory);
+// hashes must fit in memory with room to spare: in half of the machine's memory
+// (0 when unknown) and of the control group's limit, whichever is smaller.
+[[nodiscard]] std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
+                                        std::optional<std::uint64_t> cgroupLimit = std::nullopt);
 
 } // namespace cardgen

@@ -12,6 +12,7 @@ PasswordDrawer::PasswordDrawer(const CharacterTable& table, ByteSource source)
     if (!source_) {
         throw std::invalid_argument("PasswordDrawer needs a byte source.");
     }
+    watchForks();
 }
 
 PasswordDrawer::~PasswordDrawer() {
@@ -19,6 +20,9 @@ PasswordDrawer::~PasswordDrawer() {
 }
 
 void PasswordDrawer::draw(char* out, std::size_t length) {
+    if (generation_ != forkGeneration()) {
+        position_ = kBufferSize;
+    }
     char* const end = out + length;
     while (out != end) {
         if (position_ == kBufferSize) {
@@ -38,6 +42,7 @@ void PasswordDrawer::draw(char* out, std::size_t length) {
 }
 
 void PasswordDrawer::refill() {
+    generation_ = forkGeneration();
     source_(buffer_.get(), kBufferSize);
     position_ = 0;
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "core/CharacterTable.h"
+#include "core/ForkGeneration.h"
 #include "core/SecureBytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace cardgen {
 
 // Draws passwords from a stream of random bytes, one byte per character through a
 // character table; a byte the table drops is skipped and the next one taken. The
-// window's batch and the command line both draw through it.
+// window's batch and the command line both draw through it. After a fork the child
+// throws the bytes it inherited away and draws fresh ones.
 class PasswordDrawer {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -33,6 +36,7 @@ private:
     ByteSource source_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t position_ = kBufferSize;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace cardgen

@@ -15,10 +15,15 @@ constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 FileWriteResult writeAll(FileSystem& fileSystem, int fd, std::span<const char> bytes,
                          const volatile std::sig_atomic_t* stopSignal) {
     while (!bytes.empty()) {
+        // A signal that cuts a write short gives a partial count, not EINTR, so the
+        // flag is looked at before every write.
+        if (stopSignal != nullptr && *stopSignal != 0) {
+            return {EINTR};
+        }
         const std::size_t chunk = std::min(bytes.size(), kMaxWriteChunk);
         const ssize_t written = fileSystem.write(fd, bytes.data(), chunk);
         if (written < 0) {
-            if (errno == EINTR && (stopSignal == nullptr || *stopSignal == 0)) {
+            if (errno == EINTR) {
                 continue;
             }
             return {errno};

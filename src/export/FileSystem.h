@@ -16,19 +16,26 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    [[nodiscard]] virtual int open(const char* path, int flags, mode_t mode) = 0;
     [[nodiscard]] virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
     [[nodiscard]] virtual int fsync(int fd) = 0;
     [[nodiscard]] virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int close(int fd) = 0;
-    [[nodiscard]] virtual int rename(const char* from, const char* to) = 0;
-    virtual int unlink(const char* path) = 0;
-    [[nodiscard]] virtual int stat(const char* path, struct stat* info) = 0;
-    [[nodiscard]] virtual int access(const char* path, int how) = 0;
+    // Names are looked up relative to a folder, as placing a file safely needs.
+    [[nodiscard]] virtual int openat(int folder, const char* path, int flags, mode_t mode) = 0;
+    [[nodiscard]] virtual int fstatat(int folder, const char* path, struct stat* info, int flags) = 0;
+    [[nodiscard]] virtual int fstat(int fd, struct stat* info) = 0;
+    [[nodiscard]] virtual int faccessat(int folder, const char* path, int how, int flags) = 0;
+    [[nodiscard]] virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to,
+                                     int flags) = 0;
+    [[nodiscard]] virtual int renameat(int fromFolder, const char* from, int toFolder, const char* to) = 0;
+    virtual int unlinkat(int folder, const char* path, int flags) = 0;
+    [[nodiscard]] virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+    [[nodiscard]] virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;
+    [[nodiscard]] virtual int dup(int fd) = 0;
 };
 
 // Writes every byte to fd through the file system, resuming short and interrupted
-// writes; an interrupted write is not resumed once *stopSignal (when given) is set.
+// writes; no write is started or resumed once *stopSignal (when given) is set.
 // A write that makes no progress and reports no error fails with EIO.
 [[nodiscard]] FileWriteResult writeAll(FileSystem& fileSystem, int fd, std::span<const char> bytes,
                                        const volatile std::sig_atomic_t* stopSignal = nullptr);

@@ -5,7 +5,7 @@
 namespace cardgen {
 
 std::string FileWriteResult::reason() const {
-    return std::generic_category().message(error);
+    return detail.empty() ? std::generic_category().message(error) : detail;
 }
 
 } // namespace cardgen

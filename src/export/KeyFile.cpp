@@ -45,7 +45,8 @@ FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::pat
         throw std::runtime_error("The system's secure random generator could not be initialised.");
     }
     // O_EXCL also refuses a link, dangling or not, so nothing is written through one.
-    const int fd = fileSystem.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
+    const int fd =
+        fileSystem.openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
     if (fd < 0) {
         return {errno};
     }
@@ -69,7 +70,7 @@ FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::pat
         error = errno;
     }
     if (error != 0) {
-        fileSystem.unlink(path.c_str());
+        fileSystem.unlinkat(AT_FDCWD, path.c_str(), 0);
     }
     return {error};
 }

@@ -1,14 +1,9 @@
 #include "export/PosixFileSystem.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 namespace cardgen {
-
-int PosixFileSystem::open(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
 
 ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
@@ -26,20 +21,44 @@ int PosixFileSystem::close(int fd) {
     return ::close(fd);
 }
 
-int PosixFileSystem::rename(const char* from, const char* to) {
-    return ::rename(from, to);
+int PosixFileSystem::openat(int folder, const char* path, int flags, mode_t mode) {
+    return ::openat(folder, path, flags, mode);
 }
 
-int PosixFileSystem::unlink(const char* path) {
-    return ::unlink(path);
+int PosixFileSystem::fstatat(int folder, const char* path, struct stat* info, int flags) {
+    return ::fstatat(folder, path, info, flags);
 }
 
-int PosixFileSystem::stat(const char* path, struct stat* info) {
-    return ::stat(path, info);
+int PosixFileSystem::fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
 }
 
-int PosixFileSystem::access(const char* path, int how) {
-    return ::access(path, how);
+int PosixFileSystem::faccessat(int folder, const char* path, int how, int flags) {
+    return ::faccessat(folder, path, how, flags);
+}
+
+int PosixFileSystem::linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int PosixFileSystem::renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int PosixFileSystem::unlinkat(int folder, const char* path, int flags) {
+    return ::unlinkat(folder, path, flags);
+}
+
+int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
+}
+
+ssize_t PosixFileSystem::readlink(const char* path, char* buffer, std::size_t size) {
+    return ::readlink(path, buffer, size);
+}
+
+int PosixFileSystem::dup(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 PosixFileSystem& PosixFileSystem::instance() noexcept {

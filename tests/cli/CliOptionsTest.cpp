@@ -68,20 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
                       o.settings.count = 3;
                   }},
         ParseCase{"EmptyCodesAreCodes",
-                  {"--face=", "--batch", "", "--start="},
+                  {"--face=", "--batch", "", "--start=0"},
                   [](CliOptions& o) {
                       o.settings.faceValueCode = TextValue();
                       o.settings.batchCode = TextValue();
-                      o.settings.sequenceText = TextValue();
+                      o.settings.sequenceText = TextValue("0");
                   }},
         ParseCase{"ValueMayContainEquals",
                   {"--batch=a=b"},
                   [](CliOptions& o) { o.settings.batchCode = TextValue("a=b"); }},
         ParseCase{"ChineseCodesBecomeGbk",
-                  {"--face", "面值", "--start=零一"},
+                  {"--face", "面值", "--batch=批 次"},
                   [](CliOptions& o) {
                       o.settings.faceValueCode = TextValue("\xc3\xe6\xd6\xb5");
-                      o.settings.sequenceText = TextValue("\xc1\xe3\xd2\xbb");
+                      o.settings.batchCode = TextValue("\xc5\xfa \xb4\xce");
                   }},
         ParseCase{"ModeLower",
                   {"--mode", "lower"},

@@ -1,93 +1,34 @@
+#include "CliProcess.h"
+#include "support/RandomSourceCutOff.h"
 #include "support/ReadAll.h"
 #include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace cardgen {
 namespace {
 
+using testing::Pipe;
 using testing::readAll;
-
+using testing::spawnCli;
 using testing::TemporaryFolder;
 
-// The executable with the arguments, its standard streams on the given descriptors
-// and the stop signals at their defaults whatever this process does with them.
-pid_t spawnCli(const std::vector<std::string>& args, int out, int err) {
-    std::vector<char*> argv;
-    std::string program = CARDGEN_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    EXPECT_EQ(result, 0) << "cannot start " << program;
-    return result == 0 ? pid : -1;
-}
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) {
-            ::close(read);
-            read = -1;
-        }
-    }
-    void closeWrite() {
-        if (write >= 0) {
-            ::close(write);
-            write = -1;
-        }
-    }
-};
-
-// `cardgen-cli | head -c 100`: the reader leaves early and the run ends quietly
-// with status 1, not killed by SIGPIPE.
+// `cardgen-cli | head -c 100`: the reader leaves early and the run ends quietly,
+// as SIGPIPE ends it (141 in the shell), not with 1 as a failed write would.
 TEST(CliProcess, ReaderThatLeavesEndsTheRunQuietly) {
     Pipe out;
     Pipe err;
@@ -101,38 +42,8 @@ TEST(CliProcess, ReaderThatLeavesEndsTheRunQuietly) {
 
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(readAll(err.read), "");
-}
-
-// Ctrl-C in the middle of a long run into a file: the old file is kept, the
-// unfinished one removed, and the process ends as the signal would end it.
-TEST(CliProcess, InterruptedRunLeavesTheOldFile) {
-    TemporaryFolder folder;
-    const auto target = folder.path() / "list.txt";
-    testing::writeFile(target, "old list\r\n");
-    Pipe err;
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = spawnCli({"--count", "2000000000", "-o", target.string()}, devNull, err.write);
-    ::close(devNull);
-    ASSERT_GT(pid, 0);
-    err.closeWrite();
-
-    // Wait for the unfinished file to show up beside the old one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (folder.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(folder.names().size(), 2U);
-    ::kill(pid, SIGINT);
-
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"list.txt"}));
-    EXPECT_EQ(testing::readFile(target), "old list\r\n");
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_EQ(readAll(err.read), "");
 }
 
@@ -157,6 +68,131 @@ TEST(CliProcess, LongRunKeepsMemoryFlat) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_LT(usage.ru_maxrss, 20 * 1024) << "kilobytes";
+}
+
+// A memory control group of this process's own, removed with the object; the
+// machine may not allow one (no right, or cgroup v2 without the memory controller
+// handed down), and then the object is not usable.
+class MemoryControlGroup {
+public:
+    explicit MemoryControlGroup(std::uint64_t limit) {
+        std::ifstream cgroups("/proc/self/cgroup");
+        for (std::string line; std::getline(cgroups, line);) {
+            const std::size_t first = line.find(':');
+            const std::size_t second = line.find(':', first + 1);
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string path = line.substr(second + 1);
+            if (controllers == "memory" || controllers.find(",memory") != std::string::npos ||
+                controllers.starts_with("memory,")) {
+                tryMake("/sys/fs/cgroup/memory" + path, "memory.limit_in_bytes", limit);
+            } else if (line.starts_with("0::") && folder_.empty()) {
+                tryMake("/sys/fs/cgroup" + path, "memory.max", limit);
+            }
+            if (!folder_.empty()) {
+                return;
+            }
+        }
+    }
+    ~MemoryControlGroup() {
+        if (!folder_.empty()) {
+            ::rmdir(folder_.c_str());
+        }
+    }
+    MemoryControlGroup(const MemoryControlGroup&) = delete;
+    MemoryControlGroup& operator=(const MemoryControlGroup&) = delete;
+
+    [[nodiscard]] bool usable() const noexcept { return !folder_.empty(); }
+    // Called in a child: moves it into the group.
+    [[nodiscard]] bool enter() const {
+        std::ofstream procs(folder_ + "/cgroup.procs");
+        procs << ::getpid() << std::flush;
+        return procs.good();
+    }
+
+private:
+    void tryMake(const std::string& parent, const char* limitFile, std::uint64_t limit) {
+        const std::string folder = parent + "/cardgen-test-" + std::to_string(::getpid());
+        if (::mkdir(folder.c_str(), 0755) != 0) {
+            return;
+        }
+        std::ofstream out(folder + "/" + limitFile);
+        out << limit << std::flush;
+        if (out.good()) {
+            folder_ = folder;
+        } else {
+            ::rmdir(folder.c_str());
+        }
+    }
+
+    std::string folder_;
+};
+
+// --unique in a control group of 400 MiB: 50 million lines need 745 MiB, so the run
+// is refused before anything is written instead of being killed by the kernel.
+TEST(CliProcess, UniqueRefusesPastTheControlGroupLimit) {
+    MemoryControlGroup group(std::uint64_t{400} << 20);
+    if (!group.usable()) {
+        GTEST_SKIP() << "this machine does not let a test make a memory control group";
+    }
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+    testing::writeFile(target, "old list\r\n");
+
+    const testing::ChildResult run =
+        testing::runPrepared([&] { return group.enter(); },
+                             {"--unique", "--length=16", "--count=50000000", "-o", target.string()});
+
+    const int status = run.status;
+    const std::string message = run.err;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), testing::kCannotPrepare) << "cannot enter the control group";
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(message,
+              "cardgen-cli: --unique: 50000000 lines need about 0.7 GiB of memory, more than half of "
+              "the 0.4 GiB that this process's control group may use\n");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(testing::readFile(target), "old list\r\n");
+}
+
+// Under a file-size limit the write fails and is told, instead of SIGXFSZ killing
+// the run with its temporary list; the old file stays.
+TEST(CliProcess, FileSizeLimitIsToldAndTheOldFileKept) {
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+    testing::writeFile(target, "old list\r\n");
+
+    const testing::ChildResult run = testing::runPrepared(
+        [] {
+            const rlimit fileSize{64 * 1024, 64 * 1024};
+            return ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+        },
+        {"--count", "100000", "-o", target.string()});
+
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.err, "cardgen-cli: cannot write '" + target.string() + "': File too large\n");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+    EXPECT_EQ(testing::readFile(target), "old list\r\n");
+}
+
+// A system without a random source: the program's own message and status 1, not
+// an abort, and no file.
+TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
+    TemporaryFolder folder;
+    const auto target = folder.path() / "list.txt";
+
+    const testing::ChildResult run =
+        testing::runPrepared(testing::cutOffRandomSources, {"--count", "5", "-o", target.string()});
+
+    const int status = run.status;
+    const std::string message = run.err;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == testing::kCannotPrepare) {
+        GTEST_SKIP() << "this machine does not let a test take the random sources away";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(message, "cardgen-cli: The system's secure random generator could not be initialised.\n");
+    EXPECT_TRUE(folder.names().empty());
 }
 
 } // namespace

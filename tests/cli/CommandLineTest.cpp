@@ -137,47 +137,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 5,
                                 20},
                       LinesCase{"ChineseCodesInGbk",
-                                {"--face", "面值", "--batch", "批次", "--start", "零", "--mode", "upper",
+                                {"--face", "面值", "--batch", "批次 号", "--start", "000", "--mode", "upper",
                                  "--count", "120"},
                                 "\xc3\xe6\xd6\xb5",
-                                "\xc5\xfa\xb4\xce",
-                                "\xc1\xe3",
+                                "\xc5\xfa\xb4\xce \xba\xc5",
+                                "000",
                                 PasswordMode::UpperLetters,
                                 8,
                                 120},
-                      LinesCase{"NegativeStart",
-                                {"--start=-0005", "--count=12", "--mode=mixed", "--length=1"},
+                      LinesCase{"ZeroStartOneCharacter",
+                                {"--start=0", "--count=12", "--mode=mixed", "--length=1"},
                                 "56M5F",
                                 "A1B2C",
-                                "-0005",
+                                "0",
                                 PasswordMode::MixedCaseLetters,
                                 1,
                                 12},
                       LinesCase{"NoNumberAndEmptyCodes",
-                                {"--face=", "--batch=", "--start=abc", "--count=1001", "--mode=digits-lower",
-                                 "--length=30"},
+                                {"--face=", "--batch=", "--start=2147483647", "--count=1001",
+                                 "--mode=digits-lower", "--length=30"},
                                 "",
                                 "",
-                                "abc",
+                                "2147483647",
                                 PasswordMode::DigitsLower,
                                 30,
                                 1001},
-                      LinesCase{"EmptySequenceLongPasswords",
-                                {"--start=", "--count=15", "--mode=digits-upper", "--length=1024"},
+                      LinesCase{"OneDigitStartLongPasswords",
+                                {"--start=7", "--count=15", "--mode=digits-upper", "--length=1024"},
                                 "56M5F",
                                 "A1B2C",
-                                "",
+                                "7",
                                 PasswordMode::DigitsUpper,
                                 1024,
-                                15},
-                      LinesCase{"FractionStart",
-                                {"--start=12.7", "--count=3"},
-                                "56M5F",
-                                "A1B2C",
-                                "12.7",
-                                PasswordMode::Digits,
-                                8,
-                                3}),
+                                15}),
     RowName());
 
 struct BadInputCase {
@@ -256,12 +248,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{
             "BatchNotUtf8",
             {"--batch=\xff"},
-            "--batch '\xff' has a character that cannot be written in GBK (arguments are read as UTF-8)"},
+            "--batch '\\xFF' has a character that cannot be written in GBK (arguments are read as UTF-8)"},
+        BadInputCase{"StartNotDigits",
+                     {"--start", "abc"},
+                     "--start must be digits only, a number from 0 to 2147483647, not 'abc'"},
         BadInputCase{
-            "StartWithoutGbk",
-            {"--start", "\xe2\x82\xa9"},
-            "--start '\xe2\x82\xa9' has a character that cannot be written in GBK (arguments are read as "
-            "UTF-8)"},
+            "StartEmpty", {"--start="}, "--start must be digits only, a number from 0 to 2147483647, not ''"},
+        BadInputCase{"StartSigned",
+                     {"--start=-0005"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '-0005'"},
+        BadInputCase{"StartPlus",
+                     {"--start=+5"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '+5'"},
+        BadInputCase{"StartSpaced",
+                     {"--start= 5"},
+                     "--start must be digits only, a number from 0 to 2147483647, not ' 5'"},
+        BadInputCase{"StartFraction",
+                     {"--start=12.7"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '12.7'"},
+        BadInputCase{"StartChineseDigit",
+                     {"--start", "零"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '零'"},
+        BadInputCase{"StartPastThirtyTwoBits",
+                     {"--start=2147483648"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '2147483648'"},
+        BadInputCase{"StartWrapsRound",
+                     {"--start=4294967295"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '4294967295'"},
+        BadInputCase{"StartEchoEscaped",
+                     {"--start=1\x1b[2J"},
+                     "--start must be digits only, a number from 0 to 2147483647, not '1\\x1B[2J'"},
+        BadInputCase{"BatchForgesLines",
+                     {"--batch", "X  12345678\r\n"},
+                     "--batch 'X  12345678\\r\\n' has the control byte 0x0D, which cannot be part of a card "
+                     "number"},
+        BadInputCase{"FaceWithEscape",
+                     {"--face=\x1b[31m"},
+                     "--face '\\x1B[31m' has the control byte 0x1B, which cannot be part of a card number"},
+        BadInputCase{"FaceWithDelete",
+                     {"--face=A\x7f"},
+                     "--face 'A\\x7F' has the control byte 0x7F, which cannot be part of a card number"},
+        BadInputCase{"BatchWithTwoSpaces",
+                     {"--batch=A  B"},
+                     "--batch 'A  B' has two spaces in a row, which part a card number from its password"},
+        BadInputCase{
+            "CodesMeetInTwoSpaces",
+            {"--face=A ", "--batch= B"},
+            "--face and --batch together have two spaces in a row, which part a card number from its "
+            "password"},
+        BadInputCase{
+            "OptionNameEscaped", {"--x\x1b]0;t\x07"}, "unknown option '--x\\x1B]0;t\\x07' (see --help)"},
         BadInputCase{
             "UniqueMoreThanHalfTheSpace",
             {"--unique", "--length=3", "--count=501"},
@@ -305,7 +341,7 @@ TEST_F(CommandLineFile, WritesTheWholeBatch) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(columnsOf(testing::readFile(target), 8, PasswordMode::Digits).cards,
               cardsOf("56M5F", "A1B2C", "00001", 3000));
-    EXPECT_EQ(testing::modeOf(target), 0644U);
+    EXPECT_EQ(testing::modeOf(target), 0600U);
     EXPECT_EQ(cli.folder.names(), std::set<std::string>{"list.txt"});
 }
 
@@ -327,6 +363,7 @@ struct FileFailureCase {
     FaultyFileSystem::Step step;
     int error;
     bool missingFolder;
+    std::string_view folderReason = {}; // the message names the folder after this
 };
 
 class CommandLineFileFailure : public ::testing::TestWithParam<FileFailureCase> {};
@@ -346,8 +383,10 @@ TEST_P(CommandLineFileFailure, KeepsTheOldFile) {
     const CliResult result = cli.run({"--count=500000", "-o", target.string()});
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "cardgen-cli: cannot write '" + target.string() + "': " + std::strerror(c.error) + "\n");
+    const std::string reason = c.folderReason.empty()
+                                   ? std::string(std::strerror(c.error))
+                                   : std::string(c.folderReason) + cli.folder.path().string() + "'";
+    EXPECT_EQ(result.err, "cardgen-cli: cannot write '" + target.string() + "': " + reason + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::readFile(old), "old\r\n");
     EXPECT_EQ(cli.folder.names(), std::set<std::string>{"list.txt"});
@@ -356,7 +395,8 @@ TEST_P(CommandLineFileFailure, KeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineFileFailure,
     ::testing::Values(FileFailureCase{"MissingFolder", FaultyFileSystem::Step::None, ENOENT, true},
-                      FileFailureCase{"CannotCreate", FaultyFileSystem::Step::OpenFile, EACCES, false},
+                      FileFailureCase{"CannotCreate", FaultyFileSystem::Step::OpenFile, EACCES, false,
+                                      "no permission to write in the folder '"},
                       FileFailureCase{"DiskFullMidway", FaultyFileSystem::Step::Write, ENOSPC, false},
                       FileFailureCase{"SyncFails", FaultyFileSystem::Step::Fsync, EIO, false},
                       FileFailureCase{"RenameFails", FaultyFileSystem::Step::Rename, EXDEV, false}),
@@ -371,7 +411,8 @@ TEST(CommandLine, StandardOutputFailureIsReported) {
     EXPECT_EQ(result.err, "cardgen-cli: cannot write to standard output: No space left on device\n");
 }
 
-TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus1) {
+// As SIGPIPE would end it: 141, told apart from a write that failed (1).
+TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus141) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
@@ -383,7 +424,7 @@ TEST(CommandLine, ClosedPipeEndsQuietlyWithStatus1) {
 
     std::signal(SIGPIPE, oldHandler);
     ::close(fds[1]);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 128 + SIGPIPE);
     EXPECT_EQ(result.err, "");
 }
 

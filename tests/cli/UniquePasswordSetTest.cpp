@@ -87,5 +87,20 @@ TEST(UniqueLimits, HalfTheSpaceIsTheLimit) {
     EXPECT_NE(uniqueRefusal(settings, std::uint64_t{63} << 30), "");
 }
 
+// A control group of 400 MiB on a machine of 16 GiB: 50 million lines need 745 MiB.
+TEST(UniqueLimits, ControlGroupLimitCountsWhenItIsLower) {
+    GenerationSettings settings;
+    settings.passwordMode = PasswordMode::Digits;
+    settings.passwordLength = 16;
+    settings.count = 50'000'000;
+    const std::uint64_t machine = std::uint64_t{16} << 30;
+    EXPECT_EQ(
+        uniqueRefusal(settings, machine, std::uint64_t{400} << 20),
+        "--unique: 50000000 lines need about 0.7 GiB of memory, more than half of the 0.4 GiB that this "
+        "process's control group may use");
+    EXPECT_EQ(uniqueRefusal(settings, machine, std::uint64_t{2} << 30), "");
+    EXPECT_EQ(uniqueRefusal(settings, machine, std::nullopt), "");
+}
+
 } // namespace
 } // namespace cardgen

@@ -152,6 +152,7 @@ class HashFileTest(Folder):
             (["--hashes", hashes, "--key", short_key, "-o", out], "must hold 64 hex digits"),
             (["--hashes", hashes, "--key", self.path("none"), "-o", out], "cannot read key file"),
             (["--format", "jsonl", "--encoding", "gbk", "-o", out], "always UTF-8"),
+            (["--hashes", hashes, "--key", self.key, "-o", "/dev/null"], "needs -o to name a regular file"),
             (["--format", "xml"], "unknown --format"),
             (["--eol", "cr"], "unknown --eol"),
         ]
@@ -162,6 +163,10 @@ class HashFileTest(Folder):
                 self.assertIn(message.encode(), result.stderr)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["server.key", "short.key"])
                 self.assertNotIn(b"abcd", result.stderr)
+
+    def test_hash_file_is_for_its_owner_only(self):
+        _, hashes, _ = self.generate()
+        self.assertEqual(stat.S_IMODE(os.stat(hashes).st_mode), 0o600)
 
     def test_key_readable_by_others_is_used_with_a_warning(self):
         os.chmod(self.key, 0o644)

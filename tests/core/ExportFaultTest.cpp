@@ -199,6 +199,31 @@ TEST_F(ExportFault, FullDiskKeepsTheOldFileAndTells) {
     EXPECT_EQ(treeOf(disk), (Tree{{"list.Txt", old}}));
 }
 
+// A read-only file system: nothing changes, and the message names the folder, as the
+// system's own "Read-only file system" would not say which one.
+TEST_F(ExportFault, ReadOnlyFileSystemIsNamed) {
+    const std::filesystem::path disk = folder.path() / "disk";
+    std::filesystem::create_directory(disk);
+    testing::writeFile(disk / "list.Txt", kOld);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(disk.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, disk.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        GTEST_SKIP() << "cannot mount read-only here: " << std::strerror(errno);
+    }
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        disk.c_str(), [](const char* path) { ::umount2(path, MNT_DETACH); });
+    target = disk / "list.Txt";
+    port.savePath = target;
+
+    exportList(port);
+
+    EXPECT_EQ(messagesOf(port), std::vector<std::string>{std::string(
+                                    gbkFromUtf8Lossy("导出失败：" + target.string() + " (the folder '" +
+                                                     disk.string() + "' is on a read-only file system)")
+                                        .bytes())});
+    EXPECT_EQ(treeOf(disk), (Tree{{"list.Txt", kOld}}));
+}
+
 // Makes a folder chain below folder whose path is longer than PATH_MAX, with the
 // old list at its bottom, and gives the path of that old list.
 std::filesystem::path deepTarget(const std::filesystem::path& folder) {

@@ -44,8 +44,9 @@ protected:
         return texts;
     }
 
-    [[nodiscard]] std::string failureMessage(int error) const {
-        return gbk("导出失败：" + target.string() + " (" + std::strerror(error) + ")");
+    [[nodiscard]] std::string failureMessage(int error, const std::string& reason = {}) const {
+        return gbk("导出失败：" + target.string() + " (" + (reason.empty() ? std::strerror(error) : reason) +
+                   ")");
     }
 
     testing::UmaskScope umask{022};
@@ -58,7 +59,7 @@ TEST_F(ListExport, WritesTheListByteForByteAndSaysSo) {
     exportList(port);
 
     EXPECT_EQ(testing::readFile(target), kList);
-    EXPECT_EQ(testing::modeOf(target), 0644U);
+    EXPECT_EQ(testing::modeOf(target), 0600U); // credentials: for the owner's eyes only
     EXPECT_EQ(folder.names(), (std::set<std::string>{"list.Txt"}));
     const std::vector<std::string> expectedCalls{"chooseSaveFile", "readText 编辑框_卡号密码",
                                                  "showInfo " + gbk("你当前生成的卡号密码导出保存成功")};
@@ -115,6 +116,7 @@ struct FailureCase {
     FaultyFileSystem::Step step;
     int error;
     std::size_t bytesBeforeFailure;
+    const char* reason = ""; // what the message says in place of the system's text
     friend void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -135,12 +137,15 @@ TEST_P(ListExportFailure, KeepsTheOldFileAndTells) {
     EXPECT_EQ(testing::readFile(target), old);
     EXPECT_EQ(testing::modeOf(target), 0640U);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"list.Txt"}));
-    EXPECT_EQ(messages(), std::vector<std::string>{failureMessage(GetParam().error)});
+    const std::string reason =
+        GetParam().reason[0] == '\0' ? "" : GetParam().reason + folder.path().string() + "'";
+    EXPECT_EQ(messages(), std::vector<std::string>{failureMessage(GetParam().error, reason)});
 }
 
 using Step = FaultyFileSystem::Step;
 INSTANTIATE_TEST_SUITE_P(Steps, ListExportFailure,
-                         ::testing::Values(FailureCase{"open", Step::OpenFile, EACCES, 0},
+                         ::testing::Values(FailureCase{"open", Step::OpenFile, EACCES, 0,
+                                                       "no permission to write in the folder '"},
                                            FailureCase{"write", Step::Write, ENOSPC, 0},
                                            FailureCase{"short_write_then_error", Step::Write, EDQUOT, 7},
                                            FailureCase{"fsync", Step::Fsync, EIO, 0},

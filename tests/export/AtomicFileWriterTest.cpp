@@ -51,11 +51,14 @@ TEST_F(WriteBytesToFile, KeepsWritingAfterShortAndInterruptedWrites) {
     EXPECT_EQ(testing::readFile(target), content);
 }
 
-TEST_F(WriteBytesToFile, NewFileModeHonoursTheUmask) {
-    const testing::UmaskScope strict(027);
-    const auto target = folder.path() / "list.Txt";
-    ASSERT_TRUE(writeBytesToFile(target, bytesOf(content)).written());
-    EXPECT_EQ(testing::modeOf(target), 0640U);
+// Credentials are for the owner's eyes only, whatever the umask would allow.
+TEST_F(WriteBytesToFile, NewFileIsPrivateWhateverTheUmask) {
+    for (const mode_t mask : {000, 022, 027, 077}) {
+        const testing::UmaskScope scope(mask);
+        const auto target = folder.path() / ("list" + std::to_string(mask) + ".Txt");
+        ASSERT_TRUE(writeBytesToFile(target, bytesOf(content)).written());
+        EXPECT_EQ(testing::modeOf(target), 0600U) << "umask " << mask;
+    }
 }
 
 TEST_F(WriteBytesToFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {

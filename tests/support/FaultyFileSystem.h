@@ -28,13 +28,6 @@ public:
     // The first so many writes are interrupted before writing anything.
     int interruptions = 0;
 
-    int open(const char* path, int flags, mode_t mode) override {
-        if (failing == Step::OpenFile && (flags & O_CREAT) != 0) {
-            return fail();
-        }
-        return real_.open(path, flags, mode);
-    }
-
     ssize_t write(int fd, const void* data, std::size_t size) override {
         if (interruptions > 0) {
             --interruptions;
@@ -61,13 +54,34 @@ public:
         return failing == Step::Close ? fail() : result;
     }
 
-    int rename(const char* from, const char* to) override {
-        return failing == Step::Rename ? fail() : real_.rename(from, to);
+    int openat(int folder, const char* path, int flags, mode_t mode) override {
+        if (failing == Step::OpenFile && ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)) {
+            return fail();
+        }
+        return real_.openat(folder, path, flags, mode);
     }
-
-    int unlink(const char* path) override { return real_.unlink(path); }
-    int stat(const char* path, struct stat* info) override { return real_.stat(path, info); }
-    int access(const char* path, int how) override { return real_.access(path, how); }
+    int fstatat(int folder, const char* path, struct stat* info, int flags) override {
+        return real_.fstatat(folder, path, info, flags);
+    }
+    int fstat(int fd, struct stat* info) override { return real_.fstat(fd, info); }
+    int faccessat(int folder, const char* path, int how, int flags) override {
+        return real_.faccessat(folder, path, how, flags);
+    }
+    // Rename stands for the steps that give the new file its name.
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override {
+        return failing == Step::Rename ? fail() : real_.linkat(fromFolder, from, toFolder, to, flags);
+    }
+    int renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
+        return failing == Step::Rename ? fail() : real_.renameat(fromFolder, from, toFolder, to);
+    }
+    int unlinkat(int folder, const char* path, int flags) override {
+        return real_.unlinkat(folder, path, flags);
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override { return real_.fchown(fd, owner, group); }
+    ssize_t readlink(const char* path, char* buffer, std::size_t size) override {
+        return real_.readlink(path, buffer, size);
+    }
+    int dup(int fd) override { return real_.dup(fd); }
 
 private:
     int fail() {
