@@ -131,10 +131,10 @@ public:
         if (options_.listFile.keyPath) {
             KeyFileRead read = readKeyFile(*options_.listFile.keyPath);
             if (!read.key) {
-                return report(read.error, exitStatus::kBadInput);
+                return report(printableText(read.error), exitStatus::kBadInput);
             }
             if (!read.warning.empty()) {
-                report("warning: " + read.warning, exitStatus::kDone);
+                report("warning: " + printableText(read.warning), exitStatus::kDone);
             }
             key = read.key;
             // A pipe or device cannot be taken back when the hash file fails.
@@ -183,7 +183,8 @@ private:
             hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem, env_.stopSignal);
             if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
                 list->abandon();
-                report("cannot write '" + listFile.hashesPath->string() + "': " + error.reason(),
+                report("cannot write '" + printableText(listFile.hashesPath->string()) +
+                           "': " + error.reason(),
                        exitStatus::kFailed);
                 return nullptr;
             }

@@ -1,5 +1,7 @@
 #include "cli/ListFileOptions.h"
 
+#include "cli/PrintableText.h"
+
 #include <system_error>
 
 namespace cardgen {
@@ -19,7 +21,7 @@ bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 std::string inQuotes(std::string_view text) {
     std::string result = "'";
-    result += text;
+    result += printableText(text);
     result += '\'';
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
+#include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "export/KeyFile.h"
 #include "verify/ListVerifier.h"
@@ -49,9 +50,10 @@ struct VerifyOptions {
     bool help = false;
 };
 
+// An argument as a message shows it, its control bytes escaped.
 std::string inQuotes(std::string_view text) {
     std::string result = "'";
-    result += text;
+    result += printableText(text);
     result += '\'';
     return result;
 }
@@ -138,7 +140,7 @@ std::string_view encodingName(CardEncoding encoding) noexcept {
 }
 
 std::string describe(const VerifyReport& report, const VerifyOptions& options) {
-    std::string text = *options.list + ": " + std::string(nameOf(report.format)) + ", " +
+    std::string text = printableText(*options.list) + ": " + std::string(nameOf(report.format)) + ", " +
                        (report.lineEnd == LineEndKind::CrLf ? "CR LF" : "LF") + ", " +
                        std::string(encodingName(report.encoding)) + "\n";
     text += std::to_string(report.cards) + (report.cards == 1 ? " card" : " cards");
@@ -148,7 +150,8 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options) {
                     ? " (the first " + std::to_string(report.ranges.size()) + " shown):\n"
                     : ":\n";
         for (const auto& range : report.ranges) {
-            text += "  " + range.first + (range.count > 1 ? " to " + range.last : std::string()) + " (" +
+            text += "  " + printableText(range.first) +
+                    (range.count > 1 ? " to " + printableText(range.last) : std::string()) + " (" +
                     std::to_string(range.count) + ")\n";
         }
     } else {
@@ -166,13 +169,14 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options) {
                 " cards match (" + std::to_string(report.hashLines) + " hash lines)\n";
     }
     for (const Problem& problem : report.problems) {
-        text += problem.file == ProblemFile::List ? *options.list : *options.hashes;
+        // Messages quote card numbers out of the files, which may hold any byte.
+        text += printableText(problem.file == ProblemFile::List ? *options.list : *options.hashes);
         if (problem.line > 0) {
             text += ':';
             text += std::to_string(problem.line);
         }
         text += ": ";
-        text += problem.message;
+        text += printableText(problem.message);
         text += '\n';
     }
     if (report.problemCount == 0) {
@@ -208,10 +212,10 @@ public:
         if (options_.hashes) {
             key = readKeyFile(*options_.key);
             if (!key.key) {
-                return usage(key.error);
+                return usage(printableText(key.error));
             }
             if (!key.warning.empty()) {
-                say(env_.errorFd, "cardgen-cli: warning: " + key.warning + "\n");
+                say(env_.errorFd, "cardgen-cli: warning: " + printableText(key.warning) + "\n");
             }
             hashes.emplace(*options_.hashes);
             if (!hashes->error().empty()) {
@@ -274,7 +278,7 @@ int runVerify(std::span<const std::string_view> args, CliEnvironment& environmen
     }
     if (options.help) {
         return writeAll(*environment.fileSystem, environment.outputFd, kHelp).written() ? exitStatus::kDone
-                                                                                         : exitStatus::kFailed;
+                                                                                        : exitStatus::kFailed;
     }
     return Verify(options, environment).run();
 }
