@@ -89,11 +89,12 @@ FileWriteResult ListFileSink::flushHashes() {
     Block& block = *std::exchange(hashing_, nullptr);
     hashChunks(block, *ownHashLines_);
     worker_.wait();
-    hashBlock_.clear();
     for (const std::string& chunk : block.hashChunks) {
-        hashBlock_ += chunk;
+        if (const FileWriteResult error = toHashes(chunk); !error.written()) {
+            return error;
+        }
     }
-    return toHashes({hashBlock_.data(), hashBlock_.size()});
+    return {};
 }
 
 FileWriteResult ListFileSink::finish() {

@@ -62,7 +62,6 @@ private:
     bool started_ = false;
     bool hashFileFailed_ = false;
     std::string listBlock_;
-    std::string hashBlock_;
     // Two blocks: the hash lines of one are made on the worker while the next is
     // generated and its list lines written; then this thread helps with the rest.
     Block blocks_[2];

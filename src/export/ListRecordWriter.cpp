@@ -42,13 +42,17 @@ void ListRecordWriter::append(std::string& out, std::span<const CardRecord> reco
     }
 }
 
-void appendCsvField(std::string& out, std::string_view field) {
+bool needsCsvQuotes(std::string_view field) noexcept {
     // A plain loop: find_first_of calls memchr on the set for every byte.
     bool plain = true;
     for (const char c : field) {
         plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
     }
-    if (plain) {
+    return !plain;
+}
+
+void appendCsvField(std::string& out, std::string_view field) {
+    if (!needsCsvQuotes(field)) {
         out += field;
         return;
     }
