@@ -2,36 +2,46 @@
 
 #include "export/HashFileLines.h"
 
+#include <array>
 #include <cstring>
-#include <sodium.h>
 
 namespace cardgen {
 
 namespace {
 
-int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// 0-15 for a lowercase hex digit, 0xFF otherwise: one look-up a digit, as every
+// hash line has 64 of them.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(0xFF);
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (std::size_t i = 0; i < kDigits.size(); ++i) {
+        values[static_cast<unsigned char>(kDigits[i])] = static_cast<unsigned char>(i);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
+    return values;
+}();
 
 bool parseMac(std::string_view hex, CardHasher::Mac& mac) noexcept {
     if (hex.size() != 2 * mac.size()) {
         return false;
     }
+    unsigned bad = 0;
     for (std::size_t i = 0; i < mac.size(); ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        mac[i] = static_cast<unsigned char>(high * 16 + low);
+        const unsigned high = kHexValues[static_cast<unsigned char>(hex[2 * i])];
+        const unsigned low = kHexValues[static_cast<unsigned char>(hex[2 * i + 1])];
+        bad |= (high | low) & 0xF0;
+        mac[i] = static_cast<unsigned char>((high << 4) | (low & 0xF));
     }
-    return true;
+    return bad == 0;
+}
+
+// Whether two MACs are equal, looking at every byte whatever the first difference.
+bool sameMac(const CardHasher::Mac& a, const CardHasher::Mac& b) noexcept {
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned>(a[i] ^ b[i]);
+    }
+    return difference == 0;
 }
 
 // The card number field of a hash line, decoded as the CSV writer quotes it.
@@ -134,7 +144,7 @@ void HashFileMatcher::check(const Entry& entry, std::uint64_t listLine, std::str
         return;
     }
     const CardHasher::Mac mac = hasher_.mac(cardNumber, password);
-    if (sodium_memcmp(mac.data(), entry.mac.data(), mac.size()) == 0) {
+    if (sameMac(mac, entry.mac)) {
         ++matched_;
         return;
     }
