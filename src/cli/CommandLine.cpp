@@ -83,6 +83,11 @@ public:
 
     int execute() {
         const GenerationSettings& settings = options_.settings;
+        if (const std::string refusal = checkCharacterRefusal(options_.readability, settings.faceValueCode,
+                                                              settings.batchCode, settings.sequenceText);
+            !refusal.empty()) {
+            return report(refusal, exitStatus::kBadInput);
+        }
         if (options_.unique) {
             if (const std::string refusal = uniqueRefusal(settings, env_.physicalMemory); !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
