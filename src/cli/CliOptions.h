@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/ReadabilityOptions.h"
-#include "core/BatchGenerator.h"
+#include "core/GenerationSettings.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,15 +13,13 @@ namespace cardgen {
 
 // What the command line asks for; every field starts as the window's default.
 struct CliOptions {
-    GenerationSettings settings = defaultSettings();
+    GenerationSettings settings = startingSettings();
     bool unique = false;
     ReadabilityOptions readability;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     bool help = false;
     bool version = false;
-
-    [[nodiscard]] static GenerationSettings defaultSettings();
 };
 
 struct CliParseResult {
