@@ -36,56 +36,64 @@ constexpr std::uint8_t kLuhnDoubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
 // MOD 37,36 carries P from 1 to 36 between characters; it starts at 36.
 constexpr std::uint8_t kIsoStart = 36;
 
+constexpr std::uint8_t valueOrNone(CheckScheme scheme, unsigned char byte) noexcept {
+    if (scheme == CheckScheme::Iso7064Mod37_36) {
+        return kAlphanumericValue[byte];
+    }
+    return byte >= '0' && byte <= '9' ? static_cast<std::uint8_t>(byte - '0') : kNotProtected;
+}
+
+[[noreturn]] void refuse(CheckScheme scheme) {
+    throw std::invalid_argument(
+        "a check character protects only " +
+        std::string(scheme == CheckScheme::Iso7064Mod37_36 ? "letters and digits" : "digits"));
+}
+
 std::uint8_t valueOf(CheckScheme scheme, char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    const std::uint8_t value = scheme == CheckScheme::Iso7064Mod37_36 ? kAlphanumericValue[b]
-                               : b >= '0' && b <= '9'                 ? static_cast<std::uint8_t>(b - '0')
-                                                                      : kNotProtected;
+    const std::uint8_t value = valueOrNone(scheme, static_cast<unsigned char>(byte));
     if (value == kNotProtected) {
-        throw std::invalid_argument(
-            "a check character protects only " +
-            std::string(scheme == CheckScheme::Iso7064Mod37_36 ? "letters and digits" : "digits"));
+        refuse(scheme);
     }
     return value;
 }
 
-std::uint8_t isoStep(std::uint8_t p, std::uint8_t value) noexcept {
+constexpr std::uint8_t isoStep(std::uint8_t p, std::uint8_t value) noexcept {
     const unsigned s = (p + value) % 36;
     return static_cast<std::uint8_t>((2 * (s == 0 ? 36 : s)) % 37);
 }
 
-// The state after head, a payload without its last character.
-std::uint8_t stateAfter(CheckScheme scheme, std::string_view head) {
+constexpr std::uint8_t startState(CheckScheme scheme) noexcept {
+    return scheme == CheckScheme::Iso7064Mod37_36 ? kIsoStart : 0;
+}
+
+// The state after text, from the state before it; `after` payload characters follow
+// text (Luhn doubles the last payload character and every second one before it).
+std::uint8_t advance(CheckScheme scheme, std::uint8_t state, std::string_view text, std::size_t after) {
     switch (scheme) {
-    case CheckScheme::Iso7064Mod37_36: {
-        std::uint8_t p = kIsoStart;
-        for (const char c : head) {
-            p = isoStep(p, valueOf(scheme, c));
+    case CheckScheme::Iso7064Mod37_36:
+        for (const char c : text) {
+            state = isoStep(state, valueOf(scheme, c));
         }
-        return p;
-    }
+        return state;
     case CheckScheme::Luhn: {
-        // The payload's last digit is doubled, and every second one before it.
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < head.size(); ++i) {
-            const std::uint8_t d = valueOf(scheme, head[i]);
-            sum += (head.size() - i) % 2 == 0 ? kLuhnDoubled[d] : d;
+        unsigned sum = state;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::uint8_t d = valueOf(scheme, text[i]);
+            sum += (text.size() - 1 - i + after) % 2 == 0 ? kLuhnDoubled[d] : d;
         }
         return static_cast<std::uint8_t>(sum % 10);
     }
-    case CheckScheme::Damm: {
-        std::uint8_t interim = 0;
-        for (const char c : head) {
-            interim = kDamm[interim][valueOf(scheme, c)];
+    case CheckScheme::Damm:
+        for (const char c : text) {
+            state = kDamm[state][valueOf(scheme, c)];
         }
-        return interim;
-    }
+        return state;
     }
     throw std::invalid_argument("unknown check character scheme");
 }
 
-char finish(CheckScheme scheme, std::uint8_t state, char last) {
-    const std::uint8_t value = valueOf(scheme, last);
+// The check character from the state before the last character and that character.
+constexpr char checkAfter(CheckScheme scheme, std::uint8_t state, std::uint8_t value) noexcept {
     switch (scheme) {
     case CheckScheme::Iso7064Mod37_36:
         // The check value makes the final sum 1 modulo 36.
@@ -95,7 +103,50 @@ char finish(CheckScheme scheme, std::uint8_t state, char last) {
     case CheckScheme::Damm:
         return static_cast<char>('0' + kDamm[state][value]);
     }
+    return '\0';
+}
+
+// checkAfter for every state and last byte, '\0' for a byte the scheme cannot
+// protect: one look-up per line on the running-number path.
+constexpr std::size_t kStates = 37;
+using FinishTable = std::array<std::array<char, 256>, kStates>;
+
+constexpr FinishTable finishTableOf(CheckScheme scheme) {
+    FinishTable table{};
+    for (std::size_t state = 0; state < kStates; ++state) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::uint8_t value = valueOrNone(scheme, static_cast<unsigned char>(byte));
+            table[state][byte] = value == kNotProtected ? '\0'
+                                 : scheme != CheckScheme::Iso7064Mod37_36 && state >= 10
+                                     ? '\0'
+                                     : checkAfter(scheme, static_cast<std::uint8_t>(state), value);
+        }
+    }
+    return table;
+}
+
+constexpr FinishTable kIsoFinish = finishTableOf(CheckScheme::Iso7064Mod37_36);
+constexpr FinishTable kLuhnFinish = finishTableOf(CheckScheme::Luhn);
+constexpr FinishTable kDammFinish = finishTableOf(CheckScheme::Damm);
+
+const std::array<char, 256>& finishRow(CheckScheme scheme, std::uint8_t state) {
+    switch (scheme) {
+    case CheckScheme::Iso7064Mod37_36:
+        return kIsoFinish[state];
+    case CheckScheme::Luhn:
+        return kLuhnFinish[state];
+    case CheckScheme::Damm:
+        return kDammFinish[state];
+    }
     throw std::invalid_argument("unknown check character scheme");
+}
+
+char finish(CheckScheme scheme, const std::array<char, 256>& row, char last) {
+    const char check = row[static_cast<unsigned char>(last)];
+    if (check == '\0') {
+        refuse(scheme);
+    }
+    return check;
 }
 
 void requirePayload(std::string_view payload) {
@@ -114,7 +165,8 @@ bool protects(CheckScheme scheme, char byte) noexcept {
 
 char checkCharacter(CheckScheme scheme, std::string_view payload) {
     requirePayload(payload);
-    return finish(scheme, stateAfter(scheme, payload.substr(0, payload.size() - 1)), payload.back());
+    const std::string_view head = payload.substr(0, payload.size() - 1);
+    return finish(scheme, finishRow(scheme, advance(scheme, startState(scheme), head, 1)), payload.back());
 }
 
 bool hasValidCheckCharacter(CheckScheme scheme, std::string_view code) noexcept {
@@ -132,16 +184,25 @@ bool hasValidCheckCharacter(CheckScheme scheme, std::string_view code) noexcept 
     return checkCharacter(scheme, payload) == upper;
 }
 
-char CheckCharacterCache::of(std::string_view payload) {
-    requirePayload(payload);
-    const std::string_view head = payload.substr(0, payload.size() - 1);
-    if (!known_ || head != head_) {
-        known_ = false;
-        state_ = stateAfter(scheme_, head);
-        head_.assign(head);
-        known_ = true;
+CheckCharacterCache::CheckCharacterCache(CheckScheme scheme, std::string_view fixedPrefix)
+    : scheme_(scheme), prefix_(fixedPrefix) {
+    // Luhn's weights on the prefix depend on whether an odd or even number of characters follows it.
+    for (std::size_t parity = 0; parity < 2; ++parity) {
+        prefixState_[parity] = advance(scheme, startState(scheme), prefix_, parity);
     }
-    return finish(scheme_, state_, payload.back());
+}
+
+char CheckCharacterCache::of(std::string_view rest) {
+    if (rest.empty()) {
+        return checkCharacter(scheme_, prefix_);
+    }
+    const std::string_view head = rest.substr(0, rest.size() - 1);
+    if (row_ == nullptr || head != restHead_) {
+        row_ = nullptr;
+        row_ = &finishRow(scheme_, advance(scheme_, prefixState_[rest.size() % 2], head, 1));
+        restHead_.assign(head);
+    }
+    return finish(scheme_, *row_, rest.back());
 }
 
 } // namespace cardgen

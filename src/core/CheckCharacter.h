@@ -29,20 +29,24 @@ enum class CheckScheme {
 // Whether the last character of code is the check character of the ones before it.
 [[nodiscard]] bool hasValidCheckCharacter(CheckScheme scheme, std::string_view code) noexcept;
 
-// checkCharacter for a run of payloads that mostly differ in their last character
-// only, as running card numbers do: the state over the rest is kept and reused.
+// checkCharacter for a run of payloads that share a fixed prefix and mostly differ
+// in their last character only, as running card numbers do: the state over the
+// rest is kept and reused.
 class CheckCharacterCache {
 public:
-    explicit CheckCharacterCache(CheckScheme scheme) noexcept : scheme_(scheme) {}
+    // Throws as checkCharacter does for a byte of the prefix that the scheme cannot protect.
+    CheckCharacterCache(CheckScheme scheme, std::string_view fixedPrefix);
 
-    // Same result and errors as checkCharacter.
-    [[nodiscard]] char of(std::string_view payload);
+    // checkCharacter of the prefix followed by rest, with its errors.
+    [[nodiscard]] char of(std::string_view rest);
 
 private:
     CheckScheme scheme_;
-    std::string head_; // payload but its last character, as last seen
-    bool known_ = false;
-    std::uint8_t state_ = 0; // the scheme's state after head_
+    std::string prefix_;
+    std::array<std::uint8_t, 2> prefixState_{}; // by the parity of the rest's length
+    std::string restHead_;                      // the rest but its last character, as last seen
+    // The check character for each last byte after restHead_; null before the first rest.
+    const std::array<char, 256>* row_ = nullptr;
 };
 
 } // namespace cardgen

@@ -1,5 +1,7 @@
 #include "core/Lookalikes.h"
 
+#include "core/PasswordClass.h"
+
 #include <algorithm>
 
 namespace cardgen {
@@ -36,6 +38,24 @@ std::string lookalikesIn(std::string_view classCharacters) {
 
 std::string withoutLookalikes(std::string_view classCharacters) {
     return charactersWhere(classCharacters, false);
+}
+
+const CharacterTable& lookalikeFreeTable(PasswordMode mode) {
+    const auto freeOf = [](PasswordMode m) {
+        return CharacterTable::uniform(withoutLookalikes(characterTable(m).characters()));
+    };
+    static const std::array<CharacterTable, 6> tables{
+        freeOf(PasswordMode::Digits),       freeOf(PasswordMode::LowerLetters),
+        freeOf(PasswordMode::UpperLetters), freeOf(PasswordMode::MixedCaseLetters),
+        freeOf(PasswordMode::DigitsLower),  freeOf(PasswordMode::DigitsUpper),
+    };
+    // characterTable refuses a value that names no class.
+    static_cast<void>(characterTable(mode));
+    return tables[static_cast<std::size_t>(mode)];
+}
+
+const CharacterTable& passwordTable(PasswordMode mode, bool withoutLookalikeCharacters) {
+    return withoutLookalikeCharacters ? lookalikeFreeTable(mode) : characterTable(mode);
 }
 
 } // namespace cardgen

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/CharacterTable.h"
+#include "core/PasswordMode.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,5 +34,11 @@ inline constexpr std::array<LookalikeGroup, 9> kLookalikeGroups{{
 [[nodiscard]] std::string lookalikesIn(std::string_view classCharacters);
 // The class without them, in its order.
 [[nodiscard]] std::string withoutLookalikes(std::string_view classCharacters);
+
+// A class without its look-alikes, every character left as likely as the next.
+// Throws std::invalid_argument for a value that names no class.
+[[nodiscard]] const CharacterTable& lookalikeFreeTable(PasswordMode mode);
+// The table a batch draws from: the class's own or its look-alike-free one.
+[[nodiscard]] const CharacterTable& passwordTable(PasswordMode mode, bool withoutLookalikeCharacters);
 
 } // namespace cardgen

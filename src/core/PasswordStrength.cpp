@@ -1,9 +1,12 @@
 #include "core/PasswordStrength.h"
 
+#include "core/Lookalikes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -123,10 +126,9 @@ PasswordStrength passwordStrength(std::span<const CharacterWeight> weights, std:
     return s;
 }
 
-std::string formatStrengthReport(const PasswordStrength& strength, std::string_view what,
-                                 std::int64_t count) {
-    std::string report = "strength of " + std::string(what) + ", " + std::to_string(count) +
-                         " passwords of " + std::to_string(strength.length) + " characters:\n";
+std::string formatStrengthReport(const PasswordStrength& strength, std::int64_t count) {
+    std::string report = "strength of " + std::to_string(count) + " passwords of " +
+                         std::to_string(strength.length) + " characters:\n";
     report += "  " + bits(strength.bits) + " bits per password (min-entropy)\n";
     report += "  " + std::to_string(strength.characters) + "^" + std::to_string(strength.length) + " = " +
               powerOfTwo(strength.spaceLog2) + " possible passwords\n";
@@ -139,6 +141,29 @@ std::string formatStrengthReport(const PasswordStrength& strength, std::string_v
                   bits(strength.lengthFor40Bits * strength.bitsPerCharacter) + " bits\n";
     }
     return report;
+}
+
+std::vector<CharacterWeight> characterWeights(const CharacterTable& table) {
+    std::map<char, unsigned> bytesOf;
+    for (unsigned byte = 0; byte < table.usedBytes(); ++byte) {
+        ++bytesOf[table[static_cast<unsigned char>(byte)]];
+    }
+    std::map<unsigned, std::size_t> charactersWith;
+    for (const auto& [character, bytes] : bytesOf) {
+        ++charactersWith[bytes];
+    }
+    std::vector<CharacterWeight> weights;
+    for (const auto& [bytes, characters] : charactersWith) {
+        weights.push_back({characters, static_cast<double>(bytes) / table.usedBytes()});
+    }
+    return weights;
+}
+
+std::string strengthReport(PasswordMode mode, bool withoutLookalikeCharacters, std::int32_t length,
+                           std::int64_t count) {
+    const std::vector<CharacterWeight> weights =
+        characterWeights(passwordTable(mode, withoutLookalikeCharacters));
+    return formatStrengthReport(passwordStrength(weights, length, count), count);
 }
 
 } // namespace cardgen

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/CharacterTable.h"
+#include "core/PasswordMode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cardgen {
 
@@ -35,9 +39,15 @@ struct PasswordStrength {
 [[nodiscard]] PasswordStrength passwordStrength(std::span<const CharacterWeight> weights, std::int32_t length,
                                                 std::int64_t count);
 
-// The report for standard error, a heading and one figure a line; the heading
-// names the batch as `what`.
-[[nodiscard]] std::string formatStrengthReport(const PasswordStrength& strength, std::string_view what,
-                                               std::int64_t count);
+// The report for standard error: a heading and one figure a line.
+[[nodiscard]] std::string formatStrengthReport(const PasswordStrength& strength, std::int64_t count);
+
+// Each character's chance through a table: its share of the used bytes.
+[[nodiscard]] std::vector<CharacterWeight> characterWeights(const CharacterTable& table);
+
+// The report for a batch of count passwords of the class, with or without its
+// look-alikes. Throws std::invalid_argument for a value that names no class.
+[[nodiscard]] std::string strengthReport(PasswordMode mode, bool withoutLookalikeCharacters,
+                                         std::int32_t length, std::int64_t count);
 
 } // namespace cardgen

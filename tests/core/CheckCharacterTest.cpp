@@ -1,6 +1,6 @@
 #include "core/CheckCharacter.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -63,8 +63,11 @@ class RefusedPayloads : public testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedPayloads, ThrowAndNeverValidate) {
     const RefusedCase& c = GetParam();
     EXPECT_THROW(static_cast<void>(checkCharacter(c.scheme, c.payload)), std::invalid_argument);
-    CheckCharacterCache cache(c.scheme);
+    CheckCharacterCache cache(c.scheme, "");
     EXPECT_THROW(static_cast<void>(cache.of(c.payload)), std::invalid_argument);
+    if (!c.payload.empty()) {
+        EXPECT_THROW(CheckCharacterCache(c.scheme, c.payload), std::invalid_argument);
+    }
     EXPECT_FALSE(hasValidCheckCharacter(c.scheme, std::string(c.payload) + "0"));
 }
 
@@ -90,14 +93,19 @@ TEST(CheckCharacter, CodeWithoutPayloadOrWithForeignCheckIsInvalid) {
 class CheckSchemes : public testing::TestWithParam<CheckScheme> {};
 
 // The cache must give checkCharacter's answer for running numbers that change
-// width, and for a head that changes under it.
+// width (Luhn's weights on the prefix flip with it), behind a fixed prefix or none.
 TEST_P(CheckSchemes, CacheAgreesWithThePlainComputation) {
     const CheckScheme scheme = GetParam();
-    CheckCharacterCache cache(scheme);
-    for (const std::string_view prefix : {"1002024", "9", "1002025"}) {
+    for (const std::string_view prefix : {"1002024", "9", ""}) {
+        CheckCharacterCache cache(scheme, prefix);
         for (int n = 9990; n <= 10120; ++n) {
-            const std::string payload = std::string(prefix) + std::to_string(n);
-            ASSERT_EQ(cache.of(payload), checkCharacter(scheme, payload)) << payload;
+            for (const std::string& rest : {std::to_string(n), "0" + std::to_string(n)}) {
+                ASSERT_EQ(cache.of(rest), checkCharacter(scheme, std::string(prefix) + rest))
+                    << prefix << rest;
+            }
+        }
+        if (!prefix.empty()) {
+            EXPECT_EQ(cache.of(""), checkCharacter(scheme, prefix));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "core/PasswordStrength.h"
 
-#include "../support/RowName.h"
+#include "core/Lookalikes.h"
+#include "core/PasswordClass.h"
+#include "support/RowName.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -78,6 +80,48 @@ INSTANTIATE_TEST_SUITE_P(
                      3189059870763703892770816.0, 655360000000000000000.0, 3.0609655133e-18, 10}),
     RowName());
 
+struct ClassWeightsCase {
+    std::string_view name;
+    PasswordMode mode;
+    bool withoutLookalikes;
+    std::vector<CharacterWeight> weights; // fewest bytes per character first
+};
+
+class ClassWeights : public testing::TestWithParam<ClassWeightsCase> {};
+
+// The weights above are those the classes really draw with.
+TEST_P(ClassWeights, FollowFromTheClassTables) {
+    const ClassWeightsCase& c = GetParam();
+    const std::vector<CharacterWeight> weights = characterWeights(passwordTable(c.mode, c.withoutLookalikes));
+    ASSERT_EQ(weights.size(), c.weights.size());
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        EXPECT_EQ(weights[i].characters, c.weights[i].characters);
+        EXPECT_DOUBLE_EQ(weights[i].chance, c.weights[i].chance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassWeights,
+    testing::Values(
+        ClassWeightsCase{"Digits", PasswordMode::Digits, false, kDigits},
+        ClassWeightsCase{"Lower", PasswordMode::LowerLetters, false, kLetters},
+        ClassWeightsCase{"Upper", PasswordMode::UpperLetters, false, kLetters},
+        ClassWeightsCase{"Mixed", PasswordMode::MixedCaseLetters, false, kMixedCase},
+        ClassWeightsCase{"DigitsLower", PasswordMode::DigitsLower, false, {{24, 1.0 / 48}, {10, 1.0 / 20}}},
+        ClassWeightsCase{"DigitsUpper", PasswordMode::DigitsUpper, false, {{24, 1.0 / 48}, {10, 1.0 / 20}}},
+        // Without look-alikes every class is uniform.
+        ClassWeightsCase{"DigitsLowerReadable", PasswordMode::DigitsLower, true, {{29, 1.0 / 29}}},
+        ClassWeightsCase{"MixedReadable", PasswordMode::MixedCaseLetters, true, {{33, 1.0 / 33}}}),
+    RowName());
+
+TEST(PasswordStrength, ReportOfAClassIsThatOfItsWeights) {
+    EXPECT_EQ(strengthReport(PasswordMode::DigitsUpper, false, 8, 50),
+              formatStrengthReport(passwordStrength(kDigitsAndLetters, 8, 50), 50));
+    const std::vector<CharacterWeight> readable{{26, 1.0 / 26}};
+    EXPECT_EQ(strengthReport(PasswordMode::DigitsUpper, true, 8, 50),
+              formatStrengthReport(passwordStrength(readable, 8, 50), 50));
+}
+
 TEST(PasswordStrength, FewerThanTwoPasswordsNeverRepeat) {
     EXPECT_EQ(passwordStrength(kDigits, 1, 0).expectedRepeats, 0);
     EXPECT_EQ(passwordStrength(kDigits, 1, 1).expectedRepeats, 0);
@@ -102,21 +146,20 @@ class StrengthReportTable : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(StrengthReportTable, ReadsAsWritten) {
     const ReportCase& c = GetParam();
-    EXPECT_EQ(formatStrengthReport(passwordStrength(*c.weights, c.length, c.count), "digits", c.count),
-              c.report);
+    EXPECT_EQ(formatStrengthReport(passwordStrength(*c.weights, c.length, c.count), c.count), c.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrengthReportTable,
     testing::Values(ReportCase{"WeakWithWarning", &kDigits, 8, 50,
-                               "strength of digits, 50 passwords of 8 characters:\n"
+                               "strength of 50 passwords of 8 characters:\n"
                                "  26.6 bits per password (min-entropy)\n"
                                "  10^8 = 100000000 possible passwords\n"
                                "  1.22e-05 repeated passwords expected in this batch\n"
                                "  1 in 100000000: the chance that one guess at a known card's password hits\n"
                                "  warning: fewer than 40 bits; length 13 would give 43.2 bits\n"},
                     ReportCase{"StrongWithoutWarning", &kDigitsAndLetters, 16, 1000000,
-                               "strength of digits, 1000000 passwords of 16 characters:\n"
+                               "strength of 1000000 passwords of 16 characters:\n"
                                "  69.2 bits per password (min-entropy)\n"
                                "  34^16 = 3.19e24 possible passwords\n"
                                "  3.06e-12 repeated passwords expected in this batch\n"
@@ -124,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // 10^1024 overflows a double: the figures are written from their logarithms.
                     ReportCase{
                         "LongestPassword", &kDigits, 1024, 2,
-                        "strength of digits, 2 passwords of 1024 characters:\n"
+                        "strength of 2 passwords of 1024 characters:\n"
                         "  3401.7 bits per password (min-entropy)\n"
                         "  10^1024 = 1.00e1024 possible passwords\n"
                         "  0 repeated passwords expected in this batch\n"

@@ -1,6 +1,6 @@
 #include "core/UnprotectedCharacter.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 #include <optional>
