@@ -9,11 +9,13 @@ namespace cardgen {
 
 // How many different passwords a class and length allow; infinity past a double.
 // Throws std::invalid_argument for a value that names no class.
-[[nodiscard]] double distinctPasswords(PasswordMode mode, std::int32_t length);
+[[nodiscard]] double distinctPasswords(PasswordMode mode, std::int32_t length,
+                                       bool withoutLookalikes = false);
 
 // Why a run with --unique should not start, or empty when it can: more than half of
 // all possible passwords would make the last lines redraw for a long time, and the
 // hashes must fit in memory with room to spare.
-[[nodiscard]] std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory);
+[[nodiscard]] std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
+                                        bool withoutLookalikes = false);
 
 } // namespace cardgen

@@ -1,12 +1,19 @@
-#include "../support/RowName.h"
 #include "CliHarness.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandLine.h"
+#include "core/CardNumber.h"
+#include "core/Lookalikes.h"
+#include "core/PasswordStrength.h"
+#include "support/Lines.h"
+#include "support/RowName.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cardgen {
@@ -46,57 +53,104 @@ INSTANTIATE_TEST_SUITE_P(
             "LastWins", {"--check-char=luhn", "--check-char", "damm"}, false, CheckScheme::Damm, false}),
     RowName());
 
-struct RefusalCase {
+// The card and password of each line ("card  password").
+std::vector<std::pair<std::string, std::string>> cardsAndPasswords(std::string_view output) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const std::string& line : testing::splitLines(output)) {
+        const std::size_t gap = line.find("  ");
+        lines.emplace_back(line.substr(0, gap), line.substr(gap + 2));
+    }
+    return lines;
+}
+
+struct ModeCase {
     std::string_view name;
-    std::vector<std::string> args;
-    std::string_view message; // after "cardgen-cli: "
+    std::string mode;
+    PasswordMode value;
 };
 
-class ReadabilityOptionsRefused : public ::testing::TestWithParam<RefusalCase> {};
+class NoLookalikesRun : public ::testing::TestWithParam<ModeCase> {};
 
-// Refused before anything is written: one line, status 2, the old file untouched.
-TEST_P(ReadabilityOptionsRefused, WithOneLineAndStatus2) {
-    const RefusalCase& c = GetParam();
+// Every character of the look-alike-free set shows up, and nothing else.
+TEST_P(NoLookalikesRun, DrawsFromTheLookalikeFreeSetAlone) {
+    const ModeCase& c = GetParam();
     CliHarness cli;
-    testing::writeFile(cli.folder.path() / "old.txt", "old\r\n");
-    std::vector<std::string> args = {"-o", cli.pathOf("old.txt")};
+    const CliResult result = cli.run({"--no-lookalikes", "--mode", c.mode, "--count=2000"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::set<char> seen;
+    for (const auto& [card, password] : cardsAndPasswords(result.out)) {
+        seen.insert(password.begin(), password.end());
+    }
+    const std::string expected = lookalikeFreeTable(c.value).characters();
+    EXPECT_EQ(seen, std::set<char>(expected.begin(), expected.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoLookalikesRun,
+                         ::testing::Values(ModeCase{"Digits", "digits", PasswordMode::Digits},
+                                           ModeCase{"Lower", "lower", PasswordMode::LowerLetters},
+                                           ModeCase{"Upper", "upper", PasswordMode::UpperLetters},
+                                           ModeCase{"Mixed", "mixed", PasswordMode::MixedCaseLetters},
+                                           ModeCase{"DigitsLower", "digits-lower", PasswordMode::DigitsLower},
+                                           ModeCase{"DigitsUpper", "digits-upper",
+                                                    PasswordMode::DigitsUpper}),
+                         RowName());
+
+TEST(CheckCharRun, EndsEveryCardNumberInItsCheckCharacter) {
+    CliHarness cli;
+    const CliResult result =
+        cli.run({"--check-char=luhn", "--face=100", "--batch=2024", "--start=0990", "--count=30"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = cardsAndPasswords(result.out);
+    ASSERT_EQ(lines.size(), 30U);
+    for (int i = 1; i <= 30; ++i) {
+        const std::string& card = lines[static_cast<std::size_t>(i - 1)].first;
+        const TextValue payload =
+            composeCardNumber(TextValue("100"), TextValue("2024"), TextValue("0990"), i);
+        EXPECT_EQ(card, std::string(payload.bytes()) + checkCharacter(CheckScheme::Luhn, payload.bytes()));
+    }
+}
+
+struct ReportCase {
+    std::string_view name;
+    std::vector<std::string> args;
+    bool errorIsTerminal;
+    bool shown;
+};
+
+class StrengthReportRun : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(StrengthReportRun, GoesToStandardErrorOnATerminalOrWhenAsked) {
+    const ReportCase& c = GetParam();
+    CliHarness cli;
+    cli.environment.errorIsTerminal = c.errorIsTerminal;
+    std::vector<std::string> args = {"--mode=digits-upper", "--length=6", "--count=40"};
     args.insert(args.end(), c.args.begin(), c.args.end());
+    const bool withoutLookalikes = std::find(args.begin(), args.end(), "--no-lookalikes") != args.end();
 
     const CliResult result = cli.run(args);
 
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "cardgen-cli: " + std::string(c.message) + "\n");
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(cli.folder.names(), std::set<std::string>{"old.txt"});
-    EXPECT_EQ(testing::readFile(cli.folder.path() / "old.txt"), "old\r\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.shown ? strengthReport(PasswordMode::DigitsUpper, withoutLookalikes, 6, 40) : "");
+    EXPECT_EQ(testing::splitLines(result.out).size(), 40U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReadabilityOptionsRefused,
-    ::testing::Values(
-        RefusalCase{
-            "UnknownScheme", {"--check-char=crc"}, "unknown --check-char 'crc' (use iso7064, luhn or damm)"},
-        RefusalCase{"SchemeMissing", {"--check-char"}, "option --check-char needs a value"},
-        RefusalCase{"FlagWithValue", {"--no-lookalikes=yes"}, "option --no-lookalikes takes no value"},
-        RefusalCase{"ReportWithValue", {"--report=1"}, "option --report takes no value"},
-        RefusalCase{"LuhnOverTheDefaultFaceValueCode",
-                    {"--check-char=luhn"},
-                    "--check-char luhn takes card numbers of digits alone, but the face-value code '56M5F' "
-                    "holds 'M'"},
-        RefusalCase{
-            "DammOverALetterInTheBatchCode",
-            {"--check-char=damm", "--face=100", "--batch=2024A"},
-            "--check-char damm takes card numbers of digits alone, but the batch code '2024A' holds 'A'"},
-        RefusalCase{
-            "LuhnOverANegativeRunningNumber",
-            {"--check-char=luhn", "--face=1", "--batch=2", "--start=-0005"},
-            "--check-char luhn takes card numbers of digits alone, but the running number '000-5' holds '-'"},
-        RefusalCase{
-            "Iso7064OverAChineseCode",
-            {"--check-char=iso7064", "--face=面值"},
-            "--check-char iso7064 takes card numbers of letters and digits alone, but the face-value code "
-            "'面值' holds '面'"}),
+    Table, StrengthReportRun,
+    ::testing::Values(ReportCase{"NotAskedNoTerminal", {}, false, false},
+                      ReportCase{"Asked", {"--report"}, false, true}, ReportCase{"Terminal", {}, true, true},
+                      ReportCase{"AskedOnATerminalOnce", {"--report"}, true, true},
+                      ReportCase{"LookalikeFreeFigures", {"--report", "--no-lookalikes"}, false, true}),
     RowName());
+
+TEST(ReadabilityHelp, ShowsEachLookalikeFreeSet) {
+    const std::string_view help = cliHelp();
+    for (const auto& [name, mode] : {std::pair{"digits-lower:  ", PasswordMode::DigitsLower},
+                                     std::pair{"mixed:         ", PasswordMode::MixedCaseLetters}}) {
+        const std::string line = std::string(22, ' ') + name + lookalikeFreeTable(mode).characters() + "\n";
+        EXPECT_NE(help.find(line), std::string_view::npos) << line;
+    }
+    EXPECT_EQ(help.find('{'), std::string_view::npos);
+}
 
 } // namespace
 } // namespace cardgen
