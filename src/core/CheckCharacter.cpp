@@ -62,6 +62,17 @@ constexpr std::uint8_t isoStep(std::uint8_t p, std::uint8_t value) noexcept {
     return static_cast<std::uint8_t>((2 * (s == 0 ? 36 : s)) % 37);
 }
 
+// isoStep for every P and value: one look-up per character where two divisions chain.
+constexpr auto kIsoNext = [] {
+    std::array<std::array<std::uint8_t, 36>, 37> next{};
+    for (std::size_t p = 0; p < next.size(); ++p) {
+        for (std::size_t value = 0; value < 36; ++value) {
+            next[p][value] = isoStep(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(value));
+        }
+    }
+    return next;
+}();
+
 constexpr std::uint8_t startState(CheckScheme scheme) noexcept {
     return scheme == CheckScheme::Iso7064Mod37_36 ? kIsoStart : 0;
 }
@@ -72,7 +83,7 @@ std::uint8_t advance(CheckScheme scheme, std::uint8_t state, std::string_view te
     switch (scheme) {
     case CheckScheme::Iso7064Mod37_36:
         for (const char c : text) {
-            state = isoStep(state, valueOf(scheme, c));
+            state = kIsoNext[state][valueOf(scheme, c)];
         }
         return state;
     case CheckScheme::Luhn: {
@@ -192,16 +203,14 @@ CheckCharacterCache::CheckCharacterCache(CheckScheme scheme, std::string_view fi
     }
 }
 
-char CheckCharacterCache::of(std::string_view rest) {
+char CheckCharacterCache::recompute(std::string_view rest) {
     if (rest.empty()) {
         return checkCharacter(scheme_, prefix_);
     }
     const std::string_view head = rest.substr(0, rest.size() - 1);
-    if (row_ == nullptr || head != restHead_) {
-        row_ = nullptr;
-        row_ = &finishRow(scheme_, advance(scheme_, prefixState_[rest.size() % 2], head, 1));
-        restHead_.assign(head);
-    }
+    row_ = nullptr;
+    row_ = &finishRow(scheme_, advance(scheme_, prefixState_[rest.size() % 2], head, 1));
+    restHead_.assign(head);
     return finish(scheme_, *row_, rest.back());
 }
 

@@ -38,9 +38,31 @@ public:
     CheckCharacterCache(CheckScheme scheme, std::string_view fixedPrefix);
 
     // checkCharacter of the prefix followed by rest, with its errors.
-    [[nodiscard]] char of(std::string_view rest);
+    [[nodiscard]] char of(std::string_view rest) {
+        // Inline for the common line: the same head, a protected last byte.
+        if (row_ != nullptr && !rest.empty() && sameHead(rest)) {
+            if (const char check = (*row_)[static_cast<unsigned char>(rest.back())]; check != '\0') {
+                return check;
+            }
+        }
+        return recompute(rest);
+    }
 
 private:
+    [[nodiscard]] bool sameHead(std::string_view rest) const noexcept {
+        if (rest.size() - 1 != restHead_.size()) {
+            return false;
+        }
+        // A running number's head is a few bytes: a plain loop beats a call to memcmp.
+        for (std::size_t i = 0; i < restHead_.size(); ++i) {
+            if (rest[i] != restHead_[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    char recompute(std::string_view rest);
+
     CheckScheme scheme_;
     std::string prefix_;
     std::array<std::uint8_t, 2> prefixState_{}; // by the parity of the rest's length
