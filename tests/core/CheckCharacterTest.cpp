@@ -110,6 +110,14 @@ TEST_P(CheckSchemes, CacheAgreesWithThePlainComputation) {
     }
 }
 
+// The cached path must refuse a bad last byte as the plain one does.
+TEST_P(CheckSchemes, CacheRefusesABadLastByteAfterGoodOnes) {
+    CheckCharacterCache cache(GetParam(), "100");
+    static_cast<void>(cache.of("1234"));
+    EXPECT_THROW(static_cast<void>(cache.of("123-")), std::invalid_argument);
+    EXPECT_EQ(cache.of("1235"), checkCharacter(GetParam(), "1001235"));
+}
+
 // Card numbers and their check characters from a fixed generator.
 std::vector<std::string> sampleCodes(CheckScheme scheme) {
     const std::string_view alphabet = alphabetOf(scheme);
