@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/ReadabilityOptions.h"
 #include "core/GenerationSettings.h"
 
 #include <filesystem>
@@ -14,6 +15,7 @@ namespace cardgen {
 struct CliOptions {
     GenerationSettings settings = startingSettings();
     bool unique = false;
+    ReadabilityOptions readability;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     bool help = false;
