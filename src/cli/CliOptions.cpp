@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/PrintableText.h"
+#include "cli/ReadabilityOptions.h"
 #include "text/Gbk.h"
 
 #include <array>
@@ -122,6 +123,10 @@ private:
             }
             return;
         }
+        if (const ReadabilityOption* option = findReadabilityOption(name)) {
+            readability(*option, inlineValue);
+            return;
+        }
         GenerationSettings& settings = result_.options.settings;
         if (name == "--face") {
             withValue(name, inlineValue, [&](std::string_view v) { code(name, v, settings.faceValueCode); });
@@ -156,6 +161,22 @@ private:
             use(args_[index_++]);
         } else {
             fail("option " + std::string(name) + " needs a value");
+        }
+    }
+
+    void readability(const ReadabilityOption& option, std::optional<std::string_view> inlineValue) {
+        const auto apply = [&](std::optional<std::string_view> value) {
+            if (std::string problem = applyReadabilityOption(option, value, result_.options.readability);
+                !problem.empty()) {
+                fail(std::move(problem));
+            }
+        };
+        if (option.takesValue) {
+            withValue(option.name, inlineValue, [&](std::string_view value) { apply(value); });
+        } else if (inlineValue) {
+            fail("option " + std::string(option.name) + " takes no value");
+        } else {
+            apply(std::nullopt);
         }
     }
 

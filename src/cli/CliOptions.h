@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ListFileOptions.h"
+#include "cli/ReadabilityOptions.h"
 #include "core/GenerationSettings.h"
 
 #include <filesystem>
@@ -15,6 +16,7 @@ namespace cardgen {
 struct CliOptions {
     GenerationSettings settings = startingSettings();
     bool unique = false;
+    ReadabilityOptions readability;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     ListFileOptions listFile;

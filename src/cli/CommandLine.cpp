@@ -11,8 +11,10 @@
 #include "cli/UniquePasswordSet.h"
 #include "cli/VerifyCommand.h"
 #include "core/LineStream.h"
+#include "core/Lookalikes.h"
 #include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
+#include "core/PasswordStrength.h"
 #include "export/KeyFile.h"
 
 #include <algorithm>
@@ -36,6 +38,8 @@ constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
+// The look-alike-free sets are filled in from the class tables, at kLookalikeFreeSets.
+constexpr std::string_view kLookalikeFreeSets = "{look-alike-free sets}\n";
 // Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
@@ -64,6 +68,16 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
   -o, --output FILE write to FILE instead of standard output; the file is
                     replaced whole only when every line is written, readable
                     by its owner alone (see "Files" below)
+  --no-lookalikes   leave out the characters that are mistaken for one another
+                    in print, and draw each one left equally often; per --mode:
+{look-alike-free sets}
+  --check-char SCHEME
+                    end each card number in a check character:
+                      iso7064  ISO/IEC 7064 MOD 37,36, over letters and digits
+                      luhn     Luhn, over card numbers of digits alone
+                      damm     Damm, over card numbers of digits alone
+  --report          show the passwords' strength on standard error (always
+                    shown when standard error is a terminal)
   --format FORMAT   txt (the window's lines, default), csv (header
                     card_number,password) or jsonl (one JSON object a line)
   --encoding ENC    gbk or utf-8 (default gbk for txt, utf-8 otherwise)
@@ -107,14 +121,21 @@ public:
 
     int execute() {
         const GenerationSettings& settings = options_.settings;
+        if (const std::string refusal = checkCharacterRefusal(options_.readability, settings.faceValueCode,
+                                                              settings.batchCode, settings.sequenceText);
+            !refusal.empty()) {
+            return report(refusal, exitStatus::kBadInput);
+        }
         if (options_.unique) {
             if (const std::string refusal =
-                    uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit);
+                    uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit,
+                                  options_.readability.noLookalikes);
                 !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
             }
         }
-        PasswordDrawer passwords(characterTable(settings.passwordMode),
+        const ReadabilityOptions& readability = options_.readability;
+        PasswordDrawer passwords(passwordTable(settings.passwordMode, readability.noLookalikes),
                                  env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
         std::unique_ptr<UniquePasswordSet> seen;
         if (options_.unique) {
@@ -125,7 +146,7 @@ public:
                               exitStatus::kFailed);
             }
         }
-        LineStream lines(settings, passwords, seen.get());
+        LineStream lines(settings, passwords, seen.get(), readability.checkScheme);
 
         std::optional<HashKey> key;
         if (options_.listFile.keyPath) {
@@ -154,6 +175,11 @@ public:
         if (!sink) {
             // A signal that ended the wait for a pipe's reader is a stop, not a failure.
             return stopRequested() ? exitStatus::kStoppedBase + *env_.stopSignal : exitStatus::kFailed;
+        }
+        if (readability.report || env_.errorIsTerminal) {
+            writeAllTo(env_, env_.errorFd,
+                       strengthReport(settings.passwordMode, readability.noLookalikes,
+                                      settings.passwordLength, settings.count));
         }
         return stream(lines, *sink);
     }
@@ -285,7 +311,7 @@ int runCommandLine(std::span<const std::string_view> args, CliEnvironment& envir
         return exitStatus::kBadInput;
     }
     if (parsed.options.help || parsed.options.version) {
-        const std::string_view text = parsed.options.help ? kHelp : kVersion;
+        const std::string_view text = parsed.options.help ? cliHelp() : kVersion;
         return writeAllTo(environment, environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
     }
     try {
@@ -299,7 +325,12 @@ int runCommandLine(std::span<const std::string_view> args, CliEnvironment& envir
 }
 
 std::string_view cliHelp() noexcept {
-    return kHelp;
+    static const std::string help = [] {
+        std::string text(kHelp);
+        text.replace(text.find(kLookalikeFreeSets), kLookalikeFreeSets.size(), lookalikeFreeSetsHelp());
+        return text;
+    }();
+    return help;
 }
 
 } // namespace cardgen

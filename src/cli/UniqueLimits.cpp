@@ -2,7 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/UniquePasswordSet.h"
-#include "core/PasswordClass.h"
+#include "core/Lookalikes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,19 +25,22 @@ std::string whole(double value) {
 
 } // namespace
 
-double distinctPasswords(PasswordMode mode, std::int32_t length) {
-    return length < 1 ? 1 : std::pow(static_cast<double>(characterTable(mode).characters().size()), length);
+double distinctPasswords(PasswordMode mode, std::int32_t length, bool withoutLookalikes) {
+    const double characters = static_cast<double>(passwordTable(mode, withoutLookalikes).characters().size());
+    return length < 1 ? 1 : std::pow(characters, length);
 }
 
 std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
-                          std::optional<std::uint64_t> cgroupLimit) {
+                          std::optional<std::uint64_t> cgroupLimit, bool withoutLookalikes) {
     const double count = settings.count > 0 ? settings.count : 0;
-    const double distinct = distinctPasswords(settings.passwordMode, settings.passwordLength);
+    const double distinct =
+        distinctPasswords(settings.passwordMode, settings.passwordLength, withoutLookalikes);
     if (count > std::floor(distinct / 2)) {
         return "--unique: there are only " + whole(distinct) + " different " +
-               std::string(modeName(settings.passwordMode)) + " passwords of length " +
-               std::to_string(settings.passwordLength) + "; --count can be at most " +
-               whole(std::floor(distinct / 2)) + " (half of them) with this --mode and --length";
+               std::string(modeName(settings.passwordMode)) + (withoutLookalikes ? " look-alike-free" : "") +
+               " passwords of length " + std::to_string(settings.passwordLength) +
+               "; --count can be at most " + whole(std::floor(distinct / 2)) +
+               " (half of them) with this --mode and --length";
     }
     const double needed = count * static_cast<double>(UniquePasswordSet::kBytesPerPassword);
     if (cgroupLimit && (physicalMemory == 0 || *cgroupLimit < physicalMemory) &&

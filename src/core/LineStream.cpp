@@ -15,7 +15,8 @@ constexpr std::size_t kLineEndBytes = 2;   // CR LF
 
 } // namespace
 
-LineStream::LineStream(const GenerationSettings& settings, PasswordDrawer& passwords, PasswordFilter* filter)
+LineStream::LineStream(const GenerationSettings& settings, PasswordDrawer& passwords, PasswordFilter* filter,
+                       std::optional<CheckScheme> checkScheme)
     : sequence_(settings.sequenceText), passwords_(passwords), filter_(filter),
       passwordLength_(settings.passwordLength > 0 ? static_cast<std::size_t>(settings.passwordLength) : 0),
       count_(std::max<std::int64_t>(settings.count, 0)) {
@@ -24,6 +25,10 @@ LineStream::LineStream(const GenerationSettings& settings, PasswordDrawer& passw
     prefix_.append(settings.batchCode.bytes());
     maxLineBytes_ = prefix_.size() + std::max(settings.sequenceText.size(), kLongestNumber) +
                     kSeparatorBytes + passwordLength_ + kLineEndBytes;
+    if (checkScheme) {
+        check_.emplace(*checkScheme, prefix_);
+        ++maxLineBytes_;
+    }
 }
 
 std::size_t LineStream::fill(char* out, std::size_t capacity) {
@@ -35,6 +40,10 @@ std::size_t LineStream::fill(char* out, std::size_t capacity) {
         const std::string_view part = sequence_.current();
         std::memcpy(p, part.data(), part.size());
         p += part.size();
+        if (check_) {
+            *p = check_->of(part);
+            ++p;
+        }
         p[0] = ' ';
         p[1] = ' ';
         p += kSeparatorBytes;

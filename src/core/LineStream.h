@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CheckCharacter.h"
 #include "core/GenerationSettings.h"
 #include "core/PasswordDrawer.h"
 #include "core/PasswordFilter.h"
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cardgen {
@@ -16,9 +18,11 @@ namespace cardgen {
 // are fixed for the whole batch, so the face-value and batch codes are joined once.
 class LineStream {
 public:
-    // A filter, when given, sees every password and must outlive the stream.
+    // A filter, when given, sees every password and must outlive the stream. With a
+    // check scheme, each card number ends in its check character; the caller has made
+    // sure that the scheme can protect the card numbers (std::invalid_argument otherwise).
     LineStream(const GenerationSettings& settings, PasswordDrawer& passwords,
-               PasswordFilter* filter = nullptr);
+               PasswordFilter* filter = nullptr, std::optional<CheckScheme> checkScheme = std::nullopt);
 
     // The longest line the batch can have; a block must have room for one.
     [[nodiscard]] std::size_t maxLineBytes() const noexcept { return maxLineBytes_; }
@@ -41,6 +45,7 @@ private:
     SequenceCounter sequence_;
     PasswordDrawer& passwords_;
     PasswordFilter* filter_;
+    std::optional<CheckCharacterCache> check_;
     std::size_t passwordLength_;
     std::int64_t count_;
     std::int64_t made_ = 0;

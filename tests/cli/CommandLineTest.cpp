@@ -6,6 +6,7 @@
 #include "core/ControlNames.h"
 #include "core/GenerationSettings.h"
 #include "core/PasswordClass.h"
+#include "core/PasswordStrength.h"
 #include "support/RecordingUiPort.h"
 #include "support/RowName.h"
 #include "text/Gbk.h"
@@ -312,7 +313,37 @@ INSTANTIATE_TEST_SUITE_P(
             "UniqueBeyondMemory",
             {"--unique", "--length=16", "--count=2000000000"},
             "--unique: 2000000000 lines need about 29.8 GiB of memory, more than half of this machine's "
-            "16.0 GiB"}),
+            "16.0 GiB"},
+        BadInputCase{
+            "UniqueLookalikeFreeSpace",
+            {"--unique", "--no-lookalikes", "--mode=lower", "--length=1", "--count=12"},
+            "--unique: there are only 22 different lower look-alike-free passwords of length 1; --count "
+            "can be at most 11 (half of them) with this --mode and --length"},
+        BadInputCase{"UnknownCheckScheme",
+                     {"--check-char=crc"},
+                     "unknown --check-char 'crc' (use iso7064, luhn or damm)"},
+        BadInputCase{"CheckSchemeMissing", {"--check-char"}, "option --check-char needs a value"},
+        BadInputCase{
+            "NoLookalikesWithValue", {"--no-lookalikes=yes"}, "option --no-lookalikes takes no value"},
+        BadInputCase{"ReportWithValue", {"--report=1"}, "option --report takes no value"},
+        BadInputCase{
+            "LuhnOverTheDefaultFaceValueCode",
+            {"--check-char=luhn"},
+            "--check-char luhn takes card numbers of digits alone, but the face-value code '56M5F' holds "
+            "'M'"},
+        BadInputCase{
+            "DammOverALetterInTheBatchCode",
+            {"--check-char=damm", "--face=100", "--batch=2024A"},
+            "--check-char damm takes card numbers of digits alone, but the batch code '2024A' holds 'A'"},
+        BadInputCase{
+            "LuhnWithANegativeStartIsRefusedForTheStart",
+            {"--check-char=luhn", "--face=1", "--batch=2", "--start=-0005"},
+            "--start must be digits only, a number from 0 to 2147483647, not '-0005'"},
+        BadInputCase{
+            "Iso7064OverAChineseCode",
+            {"--check-char=iso7064", "--face=面值"},
+            "--check-char iso7064 takes card numbers of letters and digits alone, but the face-value code "
+            "'面值' holds '面'"}),
     RowName());
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
@@ -466,18 +497,22 @@ TEST_P(CommandLineProgress, ShownOnlyOnATerminalThatIsNotTheOutput) {
     const CliResult result = cli.run(args);
 
     ASSERT_EQ(result.status, 0) << result.err;
+    // A terminal always gets the strength report first.
+    const std::string report =
+        c.errorIsTerminal ? strengthReport(PasswordMode::Digits, false, 8, 200000) : "";
+    ASSERT_TRUE(result.err.starts_with(report)) << result.err;
+    const std::string progress = result.err.substr(report.size());
     if (!c.shown) {
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(progress, "");
         return;
     }
-    EXPECT_TRUE(result.err.starts_with("\r")) << result.err;
-    EXPECT_NE(result.err.find(" of 200,000 lines ("), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(" lines/s, "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(" left"), std::string::npos) << result.err;
+    EXPECT_TRUE(progress.starts_with("\r")) << progress;
+    EXPECT_NE(progress.find(" of 200,000 lines ("), std::string::npos) << progress;
+    EXPECT_NE(progress.find(" lines/s, "), std::string::npos) << progress;
+    EXPECT_NE(progress.find(" left"), std::string::npos) << progress;
     // Ends by blanking the line and returning to its start.
-    const std::size_t lastText = result.err.find_last_not_of(" \r");
-    EXPECT_EQ(result.err.substr(lastText + 1),
-              "\r" + std::string(result.err.size() - lastText - 3, ' ') + "\r");
+    const std::size_t lastText = progress.find_last_not_of(" \r");
+    EXPECT_EQ(progress.substr(lastText + 1), "\r" + std::string(progress.size() - lastText - 3, ' ') + "\r");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineProgress,
@@ -491,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineProgress,
 TEST(CommandLine, ShortRunShowsNoProgress) {
     CliHarness cli;
     cli.environment.errorIsTerminal = true;
-    EXPECT_EQ(cli.run({"--count=200000"}).err, "");
+    EXPECT_EQ(cli.run({"--count=200000"}).err, strengthReport(PasswordMode::Digits, false, 8, 200000));
 }
 
 struct UniqueCase {

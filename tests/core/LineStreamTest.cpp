@@ -90,6 +90,45 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"LongPasswords", "56M5F", "A1B2C", "00001", PasswordMode::Digits, 1024, 40}),
     RowName());
 
+struct CheckedCase {
+    std::string_view name;
+    CheckScheme scheme;
+    std::string_view face;
+    std::string_view batch;
+    std::string_view sequence;
+};
+
+class LineStreamChecked : public ::testing::TestWithParam<CheckedCase> {};
+
+// Each card number, then its check character, then the rest of the line as before;
+// the running number grows a digit on the way, and small blocks cut the run often.
+TEST_P(LineStreamChecked, EndsEachCardNumberInItsCheckCharacter) {
+    const CheckedCase& c = GetParam();
+    const GenerationSettings settings = settingsOf(c.face, c.batch, c.sequence, PasswordMode::Digits, 6, 300);
+    PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
+    LineStream stream(settings, passwords, nullptr, c.scheme);
+
+    const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 200));
+
+    ASSERT_EQ(lines.size(), 300U);
+    for (std::int32_t i = 1; i <= 300; ++i) {
+        const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
+        const TextValue card =
+            composeCardNumber(settings.faceValueCode, settings.batchCode, settings.sequenceText, i);
+        ASSERT_EQ(line.substr(0, card.size()), card.bytes()) << "line " << i;
+        ASSERT_EQ(line[card.size()], checkCharacter(c.scheme, card.bytes())) << "line " << i;
+        ASSERT_EQ(line.substr(card.size() + 1, 2), "  ") << "line " << i;
+        ASSERT_EQ(line.size(), card.size() + 1 + 2 + 6) << "line " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineStreamChecked,
+                         ::testing::Values(CheckedCase{"Iso7064", CheckScheme::Iso7064Mod37_36, "56M5F",
+                                                       "a1b2c", "9850"},
+                                           CheckedCase{"Luhn", CheckScheme::Luhn, "100", "2024", "9850"},
+                                           CheckedCase{"Damm", CheckScheme::Damm, "", "", "9850"}),
+                         RowName());
+
 // A line is only begun when its longest possible form fits in what is left.
 TEST(LineStream, FillsOnlyWholeLines) {
     const GenerationSettings settings = settingsOf("F", "B", "01", PasswordMode::Digits, 4, 100);
