@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +10,11 @@
 namespace cardgen {
 
 // The card numbers of a list as runs of consecutive running numbers, for finding a
-// card number given twice. A card number is split into a prefix and its trailing
-// digits (at most 18 of them, the rest count to the prefix); numbers in the same
-// prefix and width that follow each other form one run. A list in order costs one
-// run, whatever its length; a shuffled list costs one entry per run it breaks into.
+// card number given twice. A card number is split into a prefix, its running number
+// (at most 18 digits, further ones count to the prefix) and, in a list whose card
+// numbers end in a check character, that last character. Numbers in the same prefix
+// and width that follow each other form one run. A list in order costs one run,
+// whatever its length; a shuffled list costs one entry per run it breaks into.
 class CardNumberRanges {
 public:
     struct Range {
@@ -21,22 +23,42 @@ public:
         std::uint64_t count = 0;
     };
 
-    // Adds a card number; false when it was there already.
+    // Adds a card number; false when it was there already (with a check
+    // character: when its running number was).
     [[nodiscard]] bool add(std::string_view cardNumber);
 
-    [[nodiscard]] std::uint64_t rangeCount() const noexcept { return rangeCount_; }
+    [[nodiscard]] std::uint64_t rangeCount();
     // The first `limit` runs, ordered by prefix, width and number.
-    [[nodiscard]] std::vector<Range> ranges(std::size_t limit) const;
+    [[nodiscard]] std::vector<Range> ranges(std::size_t limit);
 
 private:
-    // first running number -> last, per prefix and width
-    using Runs = std::map<std::uint64_t, std::uint64_t>;
+    struct Run {
+        std::uint64_t last = 0;
+        char firstCheck = 0; // the check characters of the first and last card
+        char lastCheck = 0;
+    };
+    using Runs = std::map<std::uint64_t, Run>; // by first running number
+    struct Split {
+        std::string_view prefix;
+        std::size_t width = 0;
+        std::uint64_t number = 0;
+        char check = 0;
+    };
 
-    [[nodiscard]] bool addSlow(std::string_view prefix, std::size_t width, std::uint64_t number);
+    // The parts of a card number, with or without a check character at its end.
+    [[nodiscard]] static std::optional<Split> split(std::string_view cardNumber,
+                                                    bool checkCharacter) noexcept;
+    // Settles from the first two card numbers whether they end in a check character.
+    void settle(std::string_view second);
+    [[nodiscard]] bool addSplit(const Split& part);
+    [[nodiscard]] bool addSlow(const Split& part);
 
     // prefix + one byte of width -> its runs
     std::map<std::string, Runs, std::less<>> runs_;
     std::uint64_t rangeCount_ = 0;
+    bool checkCharacter_ = false;
+    bool settled_ = false;
+    std::string firstCard_; // held until the second one tells how to split
 
     // The run the last card number went into, for the common case of the next one.
     std::string currentPrefix_;

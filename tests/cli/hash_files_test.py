@@ -194,6 +194,24 @@ class VerifyTest(Folder):
                 self.assertIn("hashes: 300 of 300 cards match", text)
                 self.assertIn("no problems found", text)
 
+    def test_card_numbers_with_a_check_character_form_ranges(self):
+        for scheme, codes, first in (("iso7064", [], "56M5FA1B2C00001T"),
+                                     ("luhn", ["--face", "123", "--batch", "45"], "12345000017")):
+            with self.subTest(scheme=scheme):
+                out = self.path("cards." + scheme)
+                result = run("--count", "1000", "--check-char", scheme, *codes, "-o", out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(out, "rb") as f:
+                    first_line = f.readline()
+                with open(out, "ab") as f:
+                    f.write(first_line)
+                status, text = self.verify(out)
+                self.assertEqual(status, 1, text)
+                # The last card repeats the first: 1001 cards, still one run of numbers.
+                self.assertIn("1001 cards in 1 range", text)
+                self.assertIn(first + " to ", text)
+                self.assertRegex(text, r"cards\.%s:1001: card %s is on an earlier line too" % (scheme, first))
+
     def edited(self, path, edit):
         with open(path, "rb") as f:
             lines = f.read().split(b"\n")

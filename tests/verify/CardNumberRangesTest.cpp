@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"1999999999999999998", "1999999999999999999", "2000000000000000000",
                     "2000000000000000001", "1999999999999999999"},
                    2},
+        // Card numbers that end in a check character still form runs, and a card
+        // given twice is found; numbers that step by ten are no such thing.
+        RangesCase{"CheckCharacters", {"A0001T", "A0002R", "A0003P", "A0004N", "A0002R"}, 1},
+        RangesCase{"CheckDigits", {"12345000017", "12345000025", "12345000033", "12345000025"}, 1},
+        RangesCase{"StepsOfTen", {"A10", "A20", "A30", "A11", "A21"}, 3},
+        RangesCase{"OneCard", {"A0001T"}, 1},
         RangesCase{"TwoBatchesInterleaved",
                    [] {
                        std::vector<std::string> cards;
