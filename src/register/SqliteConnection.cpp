@@ -104,15 +104,18 @@ void SqliteConnection::fail(int code, const std::string& doing) const {
     if (primary == SQLITE_NOTADB) {
         throw RegisterError(location() + " is not a cardgen register (not an SQLite database)");
     }
-    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) {
-        throw RegisterError(where + " cannot be written: " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)) +
-                            " (check the permissions of the file and its folder)");
+    const std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM) {
+        throw RegisterError(where + " is read-only: " + detail + " (check the permissions of the file and its folder)");
+    }
+    if (primary == SQLITE_CANTOPEN) {
+        throw RegisterError("cannot open " + where + ": " + detail + " (check the permissions of the file and its folder)");
     }
     if (primary == SQLITE_BUSY) {
         throw RegisterError(where + " is busy: another program has held it for more than " +
                             std::to_string(kBusyMilliseconds / 1000) + " seconds");
     }
-    throw RegisterError(doing + " " + where + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
+    throw RegisterError(doing + " " + where + ": " + detail);
 }
 
 void SqliteConnection::execute(const std::string& sql) {
@@ -123,7 +126,7 @@ void SqliteConnection::execute(const std::string& sql) {
 
 void SqliteConnection::beginWrite() {
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        throw RegisterError("the register " + location() + " is read-only (no write permission); nothing was recorded");
+        throw RegisterError("the register " + location() + " is read-only (check the permissions of the file and its folder)");
     }
     execute("BEGIN IMMEDIATE");
 }
