@@ -35,7 +35,7 @@ struct BatchRecord {
     std::string passwordMode;
     std::int32_t passwordLength = 0;
     std::optional<FileFacts> file;
-    std::vector<DigitBlock> blocks; // normalized; left empty by listings
+    std::vector<DigitBlock> blocks; // normalized
     BatchState state = BatchState::Pending;
     std::string voidReason;
     std::string voidedBy; // user@host

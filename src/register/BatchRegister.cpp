@@ -266,6 +266,17 @@ std::vector<BatchRecord> BatchRegister::list() {
         for (const SqlRow& row : connection_->query("SELECT " + kBatchColumns + " FROM batch ORDER BY id", {})) {
             batches.push_back(batchOfRow(row));
         }
+        // Both in id order: one pass hands every batch its ranges.
+        auto batch = batches.begin();
+        for (const SqlRow& row : connection_->query(
+                 "SELECT batch, stem, low, high FROM card_range ORDER BY batch, stem, digits, low", {})) {
+            while (batch != batches.end() && batch->id < number(row[0])) {
+                ++batch;
+            }
+            if (batch != batches.end() && batch->id == number(row[0])) {
+                batch->blocks.push_back(DigitBlock{*row[1], *row[2], *row[3]});
+            }
+        }
         return batches;
     });
 }

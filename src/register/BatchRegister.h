@@ -44,7 +44,7 @@ public:
     bool voidBatch(std::int64_t id, const std::string& reason, const Actor& actor);
 
     [[nodiscard]] std::optional<BatchRecord> find(std::int64_t id);
-    // Every batch, oldest first, without blocks.
+    // Every batch, oldest first.
     [[nodiscard]] std::vector<BatchRecord> list();
     [[nodiscard]] std::string location() const { return connection_->location(); }
 
