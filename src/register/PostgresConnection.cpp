@@ -93,10 +93,16 @@ PostgresConnection::PostgresConnection(const std::string& uri)
     const std::array<const char*, 4> keywords = {"connect_timeout", "application_name", "dbname", nullptr};
     const std::array<const char*, 4> values = {kConnectSeconds, "cardgen", uri.c_str(), nullptr};
     connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
-    if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
-        fail("cannot connect to", connection_ ? PQerrorMessage(connection_) : "out of memory");
+    // The destructor does not run when the constructor throws.
+    try {
+        if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
+            fail("cannot connect to", connection_ ? PQerrorMessage(connection_) : "out of memory");
+        }
+        query("SET client_min_messages = warning", {});
+    } catch (...) {
+        PQfinish(connection_);
+        throw;
     }
-    query("SET client_min_messages = warning", {});
 }
 
 PostgresConnection::~PostgresConnection() {

@@ -78,16 +78,22 @@ SqliteConnection::SqliteConnection(std::filesystem::path path) : path_(std::move
         }
     }
     const int status = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (status != SQLITE_OK) {
-        fail(status, "cannot open");
+    // The destructor does not run when the constructor throws.
+    try {
+        if (status != SQLITE_OK) {
+            fail(status, "cannot open");
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyMilliseconds);
+        if (sqlite3_db_readonly(db_, "main") != 1) {
+            // Also the first read: a file that is no database fails here. A read-only
+            // register can still be listed; the first write says why it cannot.
+            execute("PRAGMA journal_mode=WAL");
+        }
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        throw;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        return; // listings still work; the first write says why it cannot
-    }
-    // Also the first read: a file that is no database fails here.
-    execute("PRAGMA journal_mode=WAL");
 }
 
 SqliteConnection::~SqliteConnection() {
