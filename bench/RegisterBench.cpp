@@ -1,7 +1,6 @@
 #include "core/CardNumber.h"
 #include "register/BatchRegister.h"
-#include "register/CardRange.h"
-#include "register/ExportedList.h"
+#include "register/BatchOrigins.h"
 #include "register/SqliteConnection.h"
 
 #include <benchmark/benchmark.h>
@@ -16,19 +15,7 @@ using namespace cardgen;
 constexpr int kEarlierBatches = 100000;
 
 BatchRecord runBatch(const std::string& sequence, std::int64_t count) {
-    BatchRecord batch;
-    const Actor actor = Actor::ofThisProcess();
-    batch.createdAt = actor.time;
-    batch.user = actor.user;
-    batch.host = actor.host;
-    batch.frontEnd = "cli";
-    batch.faceValueCode = "56M5F";
-    batch.batchCode = "A1B2C";
-    batch.count = count;
-    batch.passwordMode = "digits";
-    batch.passwordLength = 8;
-    batch.blocks = normalizeBlocks(CardRange::ofRun("56M5F", "A1B2C", sequence, count).blocks());
-    return batch;
+    return batchOfRun("56M5F", "A1B2C", sequence, count, Actor::ofThisProcess());
 }
 
 std::string freshFolder() {

@@ -2,25 +2,15 @@
 
 #include "cli/BatchText.h"
 #include "cli/CliOptions.h"
-#include "register/CardRange.h"
+#include "register/BatchOrigins.h"
 
 namespace cardgen {
 
 BatchRecord batchOfSettings(const GenerationSettings& settings, const Actor& actor) {
-    BatchRecord batch;
-    batch.createdAt = actor.time;
-    batch.user = actor.user;
-    batch.host = actor.host;
-    batch.frontEnd = "cli";
-    batch.faceValueCode = settings.faceValueCode.bytes();
-    batch.batchCode = settings.batchCode.bytes();
-    batch.count = settings.count;
+    BatchRecord batch = batchOfRun(settings.faceValueCode.bytes(), settings.batchCode.bytes(),
+                                   settings.sequenceText.bytes(), settings.count, actor);
     batch.passwordMode = modeName(settings.passwordMode);
     batch.passwordLength = settings.passwordLength;
-    batch.blocks = normalizeBlocks(
-        CardRange::ofRun(settings.faceValueCode.bytes(), settings.batchCode.bytes(), settings.sequenceText.bytes(),
-                         settings.count)
-            .blocks());
     return batch;
 }
 

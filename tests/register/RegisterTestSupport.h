@@ -3,7 +3,7 @@
 #include "../export/TemporaryFolder.h"
 #include "PostgresServer.h"
 #include "register/BatchRegister.h"
-#include "register/CardRange.h"
+#include "register/BatchOrigins.h"
 
 #include <memory>
 #include <string>
@@ -14,18 +14,9 @@ namespace cardgen::testing {
 // A batch as a generating run would record it.
 inline BatchRecord batchOfRun(std::string_view face, std::string_view code, std::string_view sequence,
                               std::int64_t count) {
-    BatchRecord batch;
-    const Actor actor = Actor::ofThisProcess();
-    batch.createdAt = actor.time;
-    batch.user = actor.user;
-    batch.host = actor.host;
-    batch.frontEnd = "cli";
-    batch.faceValueCode = face;
-    batch.batchCode = code;
-    batch.count = count;
+    BatchRecord batch = cardgen::batchOfRun(face, code, sequence, count, Actor::ofThisProcess());
     batch.passwordMode = "digits";
     batch.passwordLength = 8;
-    batch.blocks = normalizeBlocks(CardRange::ofRun(face, code, sequence, count).blocks());
     return batch;
 }
 
