@@ -1,16 +1,20 @@
 # make run  - build (Release) and start the window
 # make test - build and run every test, then every test again under ASan/UBSan
 # make bench - build and run the benchmarks
+# make package - build the Debian package build/package/cardgen_*.deb and check it with lintian
 
 RELEASE := build/release
 DEBUG := build/debug
 SANITIZE := build/sanitize
+PACKAGE := build/package
+# Debian's compiler and linker flags, hardening included, for what is shipped.
+BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test bench fuzz deps clean
+.PHONY: run test bench package fuzz deps clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh scripts/packages.txt packaging/runtime-packages.txt
 
 run: deps
 	cmake -S . -B $(RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCARDGEN_BUILD_TESTS=OFF
@@ -29,6 +33,15 @@ bench: deps
 	cmake -S . -B $(RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCARDGEN_BUILD_BENCH=ON
 	cmake --build $(RELEASE)
 	for b in $(RELEASE)/bench/*Bench $(RELEASE)/bench/ui/*Bench; do [ -x "$$b" ] && "$$b" || true; done
+
+package: deps
+	cmake -S . -B $(PACKAGE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARDGEN_BUILD_TESTS=OFF \
+		-DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
+	cmake --build $(PACKAGE)
+	rm -f $(PACKAGE)/cardgen_*.deb
+	cd $(PACKAGE) && cpack
+	lintian --fail-on error $(PACKAGE)/cardgen_*.deb
 
 # Fuzz targets (clang, libFuzzer), each run for FUZZ_SECONDS (default 60); not part of `make test`.
 fuzz: deps

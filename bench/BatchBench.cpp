@@ -1,6 +1,6 @@
 #include "core/BatchGenerator.h"
 #include "core/ControlNames.h"
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -54,8 +54,7 @@ private:
 
 void runBatchOfAMillionLines(benchmark::State& state) {
     constexpr std::int64_t kLines = 1'000'000;
-    SecureRandom random;
-    BatchGenerator generator(random);
+    BatchGenerator generator(keyedStreamBytes());
     BufferPort port(std::to_string(kLines));
     for (auto _ : state) {
         generator.runBatch(port);

@@ -1,6 +1,6 @@
 #include "core/LineStream.h"
+#include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
-#include "core/SecureRandom.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -21,7 +21,7 @@ void BM_LineStream(benchmark::State& state) {
     settings.passwordMode = mode;
     settings.passwordLength = 8;
     settings.count = 2'000'000'000;
-    cardgen::PasswordDrawer passwords(mode, cardgen::SecureRandom::keyedStreamSource());
+    cardgen::PasswordDrawer passwords(cardgen::characterTable(mode), cardgen::keyedStreamBytes());
     cardgen::LineStream stream(settings, passwords);
     std::vector<char> block(std::size_t{1} << 20);
 
@@ -35,10 +35,10 @@ void BM_LineStream(benchmark::State& state) {
 }
 BENCHMARK(BM_LineStream)->ArgName("mode")->DenseRange(0, 5);
 
-// The passwords alone, for comparison with appendPassword over SecureRandom.
+// The passwords alone.
 void BM_PasswordDrawer(benchmark::State& state) {
-    cardgen::PasswordDrawer passwords(static_cast<PasswordMode>(state.range(0)),
-                                      cardgen::SecureRandom::keyedStreamSource());
+    cardgen::PasswordDrawer passwords(cardgen::characterTable(static_cast<PasswordMode>(state.range(0))),
+                                      cardgen::keyedStreamBytes());
     char password[8];
     for (auto _ : state) {
         passwords.draw(password, sizeof password);

@@ -1,6 +1,7 @@
-#include "core/ClassicRandom.h"
-#include "core/Password.h"
-#include "core/SecureRandom.h"
+// The classic draw, for comparison with the drawer in CliBench.
+#include "core/reference/ClassicRandom.h"
+#include "core/reference/Password.h"
+#include "core/reference/SecureRandom.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -32,7 +33,7 @@ BENCHMARK(BM_SecurePassword)->ArgName("mode")->DenseRange(0, 5);
 
 // The operating system's generator without the keyed stream, for comparison.
 void BM_SystemSourcePassword(benchmark::State& state) {
-    cardgen::SecureRandom random(cardgen::SecureRandom::systemSource());
+    cardgen::SecureRandom random(cardgen::systemBytes());
     appendPasswords(state, random, static_cast<PasswordMode>(state.range(0)));
 }
 BENCHMARK(BM_SystemSourcePassword)->ArgName("mode")->Arg(0)->Arg(3);

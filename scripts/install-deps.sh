@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of a list (default scripts/packages.txt) that are
-# not installed yet.
+# Installs the Debian packages of one or more lists (default scripts/packages.txt)
+# that are not installed yet.
 set -euo pipefail
-list="${1:-$(dirname "$0")/packages.txt}"
+[[ $# -gt 0 ]] || set -- "$(dirname "$0")/packages.txt"
 missing=()
-while read -r pkg; do
-    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done < "$list"
+for list in "$@"; do
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+        [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+    done < "$list"
+done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing missing packages: ${missing[*]}"

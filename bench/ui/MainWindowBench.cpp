@@ -1,7 +1,7 @@
 // The window's side of a batch: the whole default batch of 99,999 lines from the
 // click to the closing message, and the per-line window operations alone.
-#include "core/ControlNames.h"
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
+#include "ui/ControlNames.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OutputBox.h"
@@ -38,8 +38,7 @@ double residentBytes() {
 
 // A narrowed, shown window as the program starts it.
 struct ShownWindow {
-    cardgen::SecureRandom random;
-    MainWindow window{random};
+    MainWindow window{cardgen::keyedStreamBytes()};
 
     explicit ShownWindow(bool narrowed = true) {
         if (narrowed)
@@ -65,7 +64,7 @@ void BM_DefaultBatchOf99999(benchmark::State& state) {
 
         state.PauseTiming();
         growth = residentBytes() - before;
-        if (shown->window.readText(controls::outputBox).size() != static_cast<std::size_t>(kListBytes))
+        if (shown->window.port().readText(controls::outputBox).size() != static_cast<std::size_t>(kListBytes))
             state.SkipWithError("the list is not complete");
         static_cast<void>(cardgen::MessageBoxes::takeAnsweredTexts());
         shown.reset();
@@ -80,7 +79,7 @@ BENCHMARK(BM_DefaultBatchOf99999)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_PumpEventsWithNothingWaiting(benchmark::State& state) {
     ShownWindow shown;
     for (auto _ : state)
-        benchmark::DoNotOptimize(shown.window.pumpEvents());
+        benchmark::DoNotOptimize(shown.window.port().pumpEvents());
 }
 BENCHMARK(BM_PumpEventsWithNothingWaiting);
 
@@ -95,16 +94,16 @@ BENCHMARK(BM_ProcessEventsWithNothingWaiting);
 void BM_ReadTextOfACodeBox(benchmark::State& state) {
     ShownWindow shown;
     for (auto _ : state)
-        benchmark::DoNotOptimize(shown.window.readText(controls::faceValueCodeBox));
+        benchmark::DoNotOptimize(shown.window.port().readText(controls::faceValueCodeBox));
 }
 BENCHMARK(BM_ReadTextOfACodeBox);
 
 void BM_ProgressPositionPerLine(benchmark::State& state) {
     ShownWindow shown;
-    shown.window.setProgressRange(0, 32767);
+    shown.window.port().setProgressRange(0, 32767);
     int position = 0;
     for (auto _ : state) {
-        shown.window.setProgressPosition(position);
+        shown.window.port().setProgressPosition(position);
         position = position == 32767 ? 0 : position + 1;
     }
 }
@@ -121,11 +120,11 @@ void appendLines(benchmark::State& state, bool narrowed) {
     for (auto _ : state) {
         if (lines++ == limit) {
             state.PauseTiming();
-            shown.window.setOutputText(cardgen::TextValue());
+            shown.window.port().setOutputText(cardgen::TextValue());
             lines = 1;
             state.ResumeTiming();
         }
-        shown.window.appendOutput(line);
+        shown.window.port().appendOutput(line);
     }
 }
 

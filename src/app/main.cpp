@@ -1,16 +1,18 @@
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 #include "ui/Application.h"
 #include "ui/FlatLook.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/QtTranslation.h"
+#include "ui/WindowFont.h"
 
 #include <QDir>
 #include <QScreen>
 #include <csignal>
 #include <new>
-#include <optional>
 #include <stdexcept>
+#include <utility>
 
 int main(int argc, char** argv) {
     // Under a file-size limit a write then fails with EFBIG, which the export
@@ -20,18 +22,20 @@ int main(int argc, char** argv) {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(cardgen::applicationIcon());
     cardgen::applyFlatLook(app);
+    cardgen::applyWindowFont();
+    cardgen::installChineseQtTexts(app);
 
     try {
-        std::optional<cardgen::SecureRandom> random;
+        cardgen::ByteSource randomBytes;
         try {
-            random.emplace();
+            randomBytes = cardgen::keyedStreamBytes();
         } catch (const std::runtime_error& error) {
             cardgen::MessageBoxes::critical(QStringLiteral("无法启动随机数生成器，程序将退出。\n%1")
                                                 .arg(QString::fromLocal8Bit(error.what())));
             return cardgen::Application::kFatalExitCode;
         }
 
-        cardgen::MainWindow window(*random);
+        cardgen::MainWindow window(std::move(randomBytes));
         QObject::connect(&window, &cardgen::MainWindow::exitRequested, &app,
                          [](int code) { QCoreApplication::exit(code); });
         window.prepare(QGuiApplication::primaryScreen()->geometry());

@@ -2,8 +2,8 @@
 
 namespace cardgen {
 
-int AtomicFileSink::write(std::span<const char> bytes) {
-    return writer_.write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}).error;
+FileWriteResult AtomicFileSink::write(std::span<const char> bytes) {
+    return writer_.write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 } // namespace cardgen

@@ -12,11 +12,11 @@ class AtomicFileSink final : public OutputSink {
 public:
     explicit AtomicFileSink(FileSystem& fileSystem) noexcept : writer_(fileSystem) {}
 
-    // 0, or the errno that keeps the file from being written.
-    [[nodiscard]] int open(const std::filesystem::path& path) { return writer_.open(path).error; }
+    // Fails when the file cannot be written.
+    [[nodiscard]] FileWriteResult open(const std::filesystem::path& path) { return writer_.open(path); }
 
-    [[nodiscard]] int write(std::span<const char> bytes) override;
-    [[nodiscard]] int finish() override { return writer_.commit().error; }
+    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult finish() override { return writer_.commit(); }
     void abandon() noexcept override { writer_.discard(); }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 #include "export/FileSystem.h"
 #include "export/PosixFileSystem.h"
 
@@ -23,7 +23,7 @@ struct CliEnvironment {
         return std::chrono::steady_clock::now();
     };
     // Bytes for the passwords; empty for the secure generator's own.
-    SecureRandom::ByteSource randomBytes;
+    ByteSource randomBytes;
     std::uint64_t physicalMemory = 0;
     // Set by a signal handler to the signal that asks the run to stop; may be null.
     const volatile std::sig_atomic_t* stopSignal = nullptr;

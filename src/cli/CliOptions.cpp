@@ -181,17 +181,6 @@ private:
 
 } // namespace
 
-GenerationSettings CliOptions::defaultSettings() {
-    GenerationSettings settings;
-    settings.passwordMode = PasswordMode::Digits;
-    settings.passwordLength = 8;
-    settings.count = 50;
-    settings.sequenceText = TextValue("00001");
-    settings.faceValueCode = TextValue("56M5F");
-    settings.batchCode = TextValue("A1B2C");
-    return settings;
-}
-
 CliParseResult parseCliOptions(std::span<const std::string_view> args) {
     return Parser(args).run();
 }

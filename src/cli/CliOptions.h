@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BatchGenerator.h"
+#include "core/GenerationSettings.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,14 +12,12 @@ namespace cardgen {
 
 // What the command line asks for; every field starts as the window's default.
 struct CliOptions {
-    GenerationSettings settings = defaultSettings();
+    GenerationSettings settings = startingSettings();
     bool unique = false;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     bool help = false;
     bool version = false;
-
-    [[nodiscard]] static GenerationSettings defaultSettings();
 };
 
 struct CliParseResult {

@@ -7,6 +7,7 @@
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "core/LineStream.h"
+#include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace cardgen {
@@ -28,6 +28,7 @@ constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
+// Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
@@ -62,19 +63,9 @@ progress on standard error.
 Exit status: 0 done, 1 the output could not be written, 2 bad options.
 )";
 
-// Writes everything, resuming short and interrupted writes; false on failure.
-bool writeAllTo(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+// Messages, help and progress go through the same seam as the lines.
+bool writeAllTo(CliEnvironment& environment, int fd, std::string_view text) {
+    return writeAll(*environment.fileSystem, fd, text).written();
 }
 
 class Run {
@@ -88,8 +79,8 @@ public:
                 return report(refusal, exitStatus::kBadInput);
             }
         }
-        PasswordDrawer passwords(settings.passwordMode,
-                                 env_.randomBytes ? env_.randomBytes : SecureRandom::keyedStreamSource());
+        PasswordDrawer passwords(characterTable(settings.passwordMode),
+                                 env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
         std::unique_ptr<UniquePasswordSet> seen;
         if (options_.unique) {
             try {
@@ -120,13 +111,13 @@ private:
         if (fileSystem.stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
             const int fd = fileSystem.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
             if (fd < 0) {
-                reportWriteError(errno);
+                reportWriteError({errno});
                 return nullptr;
             }
             return std::make_unique<DescriptorSink>(fileSystem, fd, true, env_.stopSignal);
         }
         auto file = std::make_unique<AtomicFileSink>(fileSystem);
-        if (const int error = file->open(path); error != 0) {
+        if (const FileWriteResult error = file->open(path); !error.written()) {
             reportWriteError(error);
             return nullptr;
         }
@@ -142,34 +133,34 @@ private:
         const auto stop = [&](int status) {
             sink.abandon();
             if (showProgress) {
-                writeAllTo(env_.errorFd, progress.clear());
+                writeAllTo(env_, env_.errorFd, progress.clear());
             }
             return status;
         };
         while (!lines.done()) {
             const std::size_t size = lines.fill(block.data(), block.size());
-            const int error = sink.write({block.data(), size});
+            const FileWriteResult error = sink.write({block.data(), size});
             if (stopRequested()) {
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
             }
-            if (error != 0) {
+            if (!error.written()) {
                 const int status = stop(exitStatus::kFailed);
                 reportWriteError(error);
                 return status;
             }
             if (showProgress) {
                 if (const auto text = progress.update(lines.linesMade(), env_.now())) {
-                    writeAllTo(env_.errorFd, *text);
+                    writeAllTo(env_, env_.errorFd, *text);
                 }
             }
         }
-        if (const int error = sink.finish(); error != 0) {
+        if (const FileWriteResult error = sink.finish(); !error.written()) {
             const int status = stop(exitStatus::kFailed);
             reportWriteError(error);
             return status;
         }
         if (showProgress) {
-            writeAllTo(env_.errorFd, progress.clear());
+            writeAllTo(env_, env_.errorFd, progress.clear());
         }
         return exitStatus::kDone;
     }
@@ -179,11 +170,11 @@ private:
     }
 
     // A reader that went away (EPIPE) wants no more lines: that ends the run quietly.
-    void reportWriteError(int error) {
-        if (error == EPIPE) {
+    void reportWriteError(const FileWriteResult& error) {
+        if (error.error == EPIPE) {
             return;
         }
-        const std::string reason = std::strerror(error);
+        const std::string reason = error.reason();
         if (options_.outputPath) {
             report("cannot write '" + options_.outputPath->string() + "': " + reason, exitStatus::kFailed);
         } else {
@@ -192,7 +183,7 @@ private:
     }
 
     int report(const std::string& message, int status) {
-        writeAllTo(env_.errorFd, std::string(kProgram) + ": " + message + "\n");
+        writeAllTo(env_, env_.errorFd, std::string(kProgram) + ": " + message + "\n");
         return status;
     }
 
@@ -205,19 +196,19 @@ private:
 int runCommandLine(std::span<const std::string_view> args, CliEnvironment& environment) {
     const CliParseResult parsed = parseCliOptions(args);
     if (!parsed.ok()) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");
         return exitStatus::kBadInput;
     }
     if (parsed.options.help || parsed.options.version) {
         const std::string_view text = parsed.options.help ? kHelp : kVersion;
-        return writeAllTo(environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
+        return writeAllTo(environment, environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
     }
     try {
         return Run(parsed.options, environment).execute();
     } catch (const std::bad_alloc&) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": out of memory\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": out of memory\n");
     } catch (const std::exception& error) {
-        writeAllTo(environment.errorFd, std::string(kProgram) + ": " + error.what() + "\n");
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + error.what() + "\n");
     }
     return exitStatus::kFailed;
 }

@@ -13,30 +13,17 @@ DescriptorSink::~DescriptorSink() {
     abandon();
 }
 
-int DescriptorSink::write(std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = fileSystem_.write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR && (stopSignal_ == nullptr || *stopSignal_ == 0)) {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0) {
-            return EIO; // no progress and no error: give up rather than spin
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return 0;
+FileWriteResult DescriptorSink::write(std::span<const char> bytes) {
+    return writeAll(fileSystem_, fd_, bytes, stopSignal_);
 }
 
-int DescriptorSink::finish() {
+FileWriteResult DescriptorSink::finish() {
     if (!owned_ || fd_ < 0) {
-        return 0;
+        return {};
     }
     const int result = fileSystem_.close(fd_);
     fd_ = -1;
-    return result == 0 ? 0 : errno;
+    return {result == 0 ? 0 : errno};
 }
 
 void DescriptorSink::abandon() noexcept {

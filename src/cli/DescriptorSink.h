@@ -20,8 +20,8 @@ public:
     DescriptorSink(const DescriptorSink&) = delete;
     DescriptorSink& operator=(const DescriptorSink&) = delete;
 
-    [[nodiscard]] int write(std::span<const char> bytes) override;
-    [[nodiscard]] int finish() override;
+    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/UniquePasswordSet.h"
+#include "core/PasswordClass.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,22 +10,6 @@
 namespace cardgen {
 
 namespace {
-
-double classSize(PasswordMode mode) noexcept {
-    switch (mode) {
-    case PasswordMode::Digits:
-        return 10;
-    case PasswordMode::LowerLetters:
-    case PasswordMode::UpperLetters:
-        return 24;
-    case PasswordMode::MixedCaseLetters:
-        return 48;
-    case PasswordMode::DigitsLower:
-    case PasswordMode::DigitsUpper:
-        return 34;
-    }
-    return 0;
-}
 
 std::string gibibytes(double bytes) {
     char text[32];
@@ -40,8 +25,8 @@ std::string whole(double value) {
 
 } // namespace
 
-double distinctPasswords(PasswordMode mode, std::int32_t length) noexcept {
-    return length < 1 ? 1 : std::pow(classSize(mode), length);
+double distinctPasswords(PasswordMode mode, std::int32_t length) {
+    return length < 1 ? 1 : std::pow(static_cast<double>(characterTable(mode).characters().size()), length);
 }
 
 std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BatchGenerator.h"
+#include "core/GenerationSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,8 @@
 namespace cardgen {
 
 // How many different passwords a class and length allow; infinity past a double.
-[[nodiscard]] double distinctPasswords(PasswordMode mode, std::int32_t length) noexcept;
+// Throws std::invalid_argument for a value that names no class.
+[[nodiscard]] double distinctPasswords(PasswordMode mode, std::int32_t length);
 
 // Why a run with --unique should not start, or empty when it can: more than half of
 // all possible passwords would make the last lines redraw for a long time, and the

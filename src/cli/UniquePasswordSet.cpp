@@ -1,6 +1,7 @@
 #include "cli/UniquePasswordSet.h"
 
 #include <new>
+#include <sodium.h>
 #include <stdexcept>
 #include <sys/mman.h>
 
@@ -8,6 +9,7 @@ namespace cardgen {
 
 UniquePasswordSet::UniquePasswordSet(std::uint64_t capacity)
     : capacity_(capacity), slotCount_(capacity < 4 ? 8 : capacity * 2), mappedBytes_(0), slots_(nullptr) {
+    static_assert(kKeyBytes == crypto_shorthash_KEYBYTES);
     if (sodium_init() < 0) {
         throw std::runtime_error("The system's secure random generator could not be initialised.");
     }

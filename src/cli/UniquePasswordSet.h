@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sodium.h>
 #include <string_view>
 
 namespace cardgen {
@@ -43,7 +42,9 @@ private:
     // Zero marks an empty slot; fresh pages are zero and cost nothing until touched.
     std::uint64_t* slots_;
     std::uint64_t size_ = 0;
-    unsigned char key_[crypto_shorthash_KEYBYTES];
+    // The SipHash key; its size is checked against the library's where it is used.
+    static constexpr std::size_t kKeyBytes = 16;
+    unsigned char key_[kKeyBytes];
 };
 
 } // namespace cardgen

@@ -2,7 +2,9 @@
 
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
-#include "core/Password.h"
+#include "core/GenerationSettings.h"
+#include "core/PasswordClass.h"
+#include "core/PasswordDrawer.h"
 #include "text/NumberConversions.h"
 
 #include <array>
@@ -20,19 +22,10 @@ constexpr std::string_view kCreatedPrefix =
     "\xb3\xc9\xb5\xc4\xbf\xa8\xba\xc5\xc3\xdc\xc2\xeb\xb9\xb2\xbc\xc6 ";
 constexpr std::string_view kCreatedSuffix = " \xb8\xf6";
 
-// Tested in this order; the last checked one wins, none checked means digits.
-constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kModeRadios{{
-    {controls::digitsRadio, PasswordMode::Digits},
-    {controls::lowerLettersRadio, PasswordMode::LowerLetters},
-    {controls::upperLettersRadio, PasswordMode::UpperLetters},
-    {controls::mixedCaseRadio, PasswordMode::MixedCaseLetters},
-    {controls::digitsUpperRadio, PasswordMode::DigitsUpper},
-    {controls::digitsLowerRadio, PasswordMode::DigitsLower},
-}};
-
 PasswordMode readPasswordMode(UiPort& port) {
+    // None checked means digits.
     PasswordMode mode = PasswordMode::Digits;
-    for (const auto& [radio, radioMode] : kModeRadios) {
+    for (const auto& [radio, radioMode] : controls::modeRadios) {
         if (port.isChecked(radio)) {
             mode = radioMode;
         }
@@ -58,7 +51,7 @@ private:
 
 } // namespace
 
-BatchGenerator::BatchGenerator(RandomGenerator& random) noexcept : random_(random) {
+BatchGenerator::BatchGenerator(ByteSource randomBytes) : randomBytes_(std::move(randomBytes)) {
 }
 
 bool BatchGenerator::isRunning() const noexcept {
@@ -79,6 +72,10 @@ void BatchGenerator::runBatch(UiPort& port) {
         return;
     }
 
+    PasswordDrawer passwords(characterTable(settings.passwordMode), randomBytes_);
+    const auto passwordLength =
+        static_cast<std::size_t>(settings.passwordLength > 0 ? settings.passwordLength : 0);
+
     port.setProgressRange(0, settings.count);
     port.setProgressPosition(0);
     port.setOutputText(TextValue());
@@ -98,7 +95,9 @@ void BatchGenerator::runBatch(UiPort& port) {
             composeCardNumber(settings.faceValueCode, settings.batchCode, settings.sequenceText, lineNumber)
                 .bytes();
         line += "  ";
-        appendPassword(line, settings.passwordMode, settings.passwordLength, random_);
+        const std::size_t passwordStart = line.size();
+        line.resize(passwordStart + passwordLength);
+        passwords.draw(line.data() + passwordStart, passwordLength);
         line += "\r\n";
         port.appendOutput(line);
         port.setProgressPosition(lineNumber);

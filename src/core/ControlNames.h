@@ -1,9 +1,13 @@
 #pragma once
 
-#include <string_view>
+#include "core/PasswordMode.h"
 
-// The window's control names (UTF-8). The window uses them as object names, and
-// the core names controls by them in every UiPort call.
+#include <array>
+#include <string_view>
+#include <utility>
+
+// The names (UTF-8) of the controls the core reads and writes through UiPort; the
+// window uses them as the controls' object names.
 namespace cardgen::controls {
 
 inline constexpr std::string_view faceValueCodeBox = "编辑框_面值编码";
@@ -20,12 +24,15 @@ inline constexpr std::string_view mixedCaseRadio = "单选框_字母大小";
 inline constexpr std::string_view digitsUpperRadio = "单选框_数字大写";
 inline constexpr std::string_view digitsLowerRadio = "单选框_数字小写";
 
-inline constexpr std::string_view generateButton = "按钮_生成";
-inline constexpr std::string_view exportButton = "按钮_导出密码";
-inline constexpr std::string_view exitButton = "按钮_退出";
-inline constexpr std::string_view progressBar = "进度条1";
-inline constexpr std::string_view clockLabel = "标签9";
-inline constexpr std::string_view clockTimer = "时钟1";
-inline constexpr std::string_view saveDialog = "通用对话框1";
+// The class radios in the order a batch tests them (the last checked one wins),
+// which is also their focus order in the window.
+inline constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> modeRadios{{
+    {digitsRadio, PasswordMode::Digits},
+    {lowerLettersRadio, PasswordMode::LowerLetters},
+    {upperLettersRadio, PasswordMode::UpperLetters},
+    {mixedCaseRadio, PasswordMode::MixedCaseLetters},
+    {digitsUpperRadio, PasswordMode::DigitsUpper},
+    {digitsLowerRadio, PasswordMode::DigitsLower},
+}};
 
 } // namespace cardgen::controls

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BatchGenerator.h"
+#include "core/GenerationSettings.h"
 #include "core/PasswordDrawer.h"
 #include "core/PasswordFilter.h"
 #include "core/SequenceCounter.h"

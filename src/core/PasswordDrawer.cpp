@@ -7,47 +7,10 @@
 
 namespace cardgen {
 
-namespace {
-
-constexpr unsigned kHalf = PasswordDrawer::kUsedBytes / 2;
-
-char digit(unsigned value) noexcept {
-    return static_cast<char>('0' + value % 10);
-}
-
-char letter(unsigned value, char first) noexcept {
-    return static_cast<char>(first + value % 24);
-}
-
-// The character of a used byte. The digit-and-letter classes give half the bytes to
-// digits and half to letters, as makePassword's kind draw does.
-char characterOf(PasswordMode mode, unsigned byte) {
-    switch (mode) {
-    case PasswordMode::Digits:
-        return digit(byte);
-    case PasswordMode::LowerLetters:
-        return letter(byte, 'a');
-    case PasswordMode::UpperLetters:
-        return letter(byte, 'A');
-    case PasswordMode::MixedCaseLetters:
-        return letter(byte, byte % 48 < 24 ? 'a' : 'A');
-    case PasswordMode::DigitsLower:
-        return byte < kHalf ? digit(byte) : letter(byte, 'a');
-    case PasswordMode::DigitsUpper:
-        return byte < kHalf ? digit(byte) : letter(byte, 'A');
-    }
-    throw std::invalid_argument("Unknown password mode.");
-}
-
-} // namespace
-
-PasswordDrawer::PasswordDrawer(PasswordMode mode, SecureRandom::ByteSource source)
-    : source_(std::move(source)), buffer_(std::make_unique<unsigned char[]>(kBufferSize)) {
+PasswordDrawer::PasswordDrawer(const CharacterTable& table, ByteSource source)
+    : table_(table), source_(std::move(source)), buffer_(std::make_unique<unsigned char[]>(kBufferSize)) {
     if (!source_) {
         throw std::invalid_argument("PasswordDrawer needs a byte source.");
-    }
-    for (unsigned byte = 0; byte < kUsedBytes; ++byte) {
-        table_[byte] = characterOf(mode, byte);
     }
 }
 

@@ -18,8 +18,6 @@ constexpr mode_t kNewFileMode = 0644;
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kRandomChars = 6;
 constexpr int kNameAttempts = 100;
-// Writes larger than this are split; Linux caps a single write near 2 GiB anyway.
-constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 
 // ".<name>.XXXXXX" in the target's folder, the name cut so that the whole stays a
 // valid file name.
@@ -49,25 +47,6 @@ std::filesystem::path resolveTarget(const std::filesystem::path& path) {
         }
     }
     return path;
-}
-
-bool writeAll(FileSystem& fileSystem, int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        const std::size_t chunk = std::min(bytes.size(), kMaxWriteChunk);
-        const ssize_t written = fileSystem.write(fd, bytes.data(), chunk);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO; // no progress and no error: give up rather than spin
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 int fsyncRetrying(FileSystem& fileSystem, int fd) {
@@ -159,7 +138,10 @@ FileWriteResult AtomicFileWriter::write(std::span<const unsigned char> bytes) {
     if (fd_ < 0) {
         return {EBADF};
     }
-    if (!writeAll(fileSystem_, fd_, bytes)) {
+    const FileWriteResult result =
+        writeAll(fileSystem_, fd_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    if (!result.written()) {
+        errno = result.error;
         return fail(true);
     }
     return {};
@@ -181,6 +163,18 @@ FileWriteResult AtomicFileWriter::commit() {
     temporary_.clear();
     syncFolder(fileSystem_, folder_);
     return {};
+}
+
+FileWriteResult AtomicFileWriter::writeWhole(const std::filesystem::path& path,
+                                             std::span<const unsigned char> bytes, FileSystem& fileSystem) {
+    AtomicFileWriter writer(fileSystem);
+    if (const FileWriteResult opened = writer.open(path); !opened.written()) {
+        return opened;
+    }
+    if (const FileWriteResult wrote = writer.write(bytes); !wrote.written()) {
+        return wrote;
+    }
+    return writer.commit();
 }
 
 void AtomicFileWriter::discard() noexcept {

@@ -35,6 +35,11 @@ public:
 
     [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
 
+    // Replaces the file at path with exactly these bytes in one go.
+    [[nodiscard]] static FileWriteResult writeWhole(const std::filesystem::path& path,
+                                                    std::span<const unsigned char> bytes,
+                                                    FileSystem& fileSystem);
+
 private:
     // Discards and returns errno as it was when the step failed.
     FileWriteResult fail(bool stillOpen) noexcept;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "export/FileWriteResult.h"
+
+#include <csignal>
 #include <cstddef>
+#include <span>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,5 +26,11 @@ public:
     [[nodiscard]] virtual int stat(const char* path, struct stat* info) = 0;
     [[nodiscard]] virtual int access(const char* path, int how) = 0;
 };
+
+// Writes every byte to fd through the file system, resuming short and interrupted
+// writes; an interrupted write is not resumed once *stopSignal (when given) is set.
+// A write that makes no progress and reports no error fails with EIO.
+[[nodiscard]] FileWriteResult writeAll(FileSystem& fileSystem, int fd, std::span<const char> bytes,
+                                       const volatile std::sig_atomic_t* stopSignal = nullptr);
 
 } // namespace cardgen

@@ -80,6 +80,9 @@ QToolButton {
 QToolButton:pressed {
     background: #cddcea;
 }
+QDialogButtonBox {
+    dialogbuttonbox-buttons-have-icons: 0;
+}
 )");
 }
 

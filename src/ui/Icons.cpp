@@ -11,8 +11,12 @@ QIcon applicationIcon() {
     return icon;
 }
 
-QPixmap smallIcon() {
-    return QPixmap(QStringLiteral(":/cardgen/cardgen-16.png"));
+QPixmap smallIcon(qreal devicePixelRatio) {
+    if (devicePixelRatio <= 1.0)
+        return QPixmap(QStringLiteral(":/cardgen/cardgen-16.png"));
+    QPixmap doubled(QStringLiteral(":/cardgen/cardgen-32.png"));
+    doubled.setDevicePixelRatio(2.0);
+    return doubled;
 }
 
 } // namespace cardgen

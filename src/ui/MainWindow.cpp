@@ -1,13 +1,14 @@
 #include "ui/MainWindow.h"
 
-#include "core/ControlNames.h"
-#include "export/ListExport.h"
+#include "core/GenerationSettings.h"
+#include "core/ListExport.h"
 #include "text/DateTime.h"
+#include "ui/AccessibleNames.h"
 #include "ui/CodeLineEdit.h"
+#include "ui/ControlNames.h"
 #include "ui/GbkText.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/Icons.h"
-#include "ui/MessageBoxes.h"
 #include "ui/OutputBox.h"
 #include "ui/ProgressBar.h"
 #include "ui/SaveDialog.h"
@@ -15,7 +16,6 @@
 #include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace cardgen {
@@ -34,11 +35,6 @@ constexpr QRgb kClockColour = qRgb(0, 96, 192);
 const QString kCaption = QStringLiteral("卡密批量生成工具 V1.0");
 const QString kCredit = QStringLiteral("主页");
 const QString kAddress = QStringLiteral("https://cardgen.example.org/");
-
-// The radio buttons' names in focus order, as MainWindow::radios_ holds them.
-constexpr std::array<std::string_view, 6> kRadioNames{
-    controls::digitsRadio,    controls::lowerLettersRadio, controls::upperLettersRadio,
-    controls::mixedCaseRadio, controls::digitsUpperRadio,  controls::digitsLowerRadio};
 
 QString nameOf(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -120,7 +116,8 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(RandomGenerator& random, QWidget* parent) : QWidget(parent), generator_(random) {
+MainWindow::MainWindow(ByteSource randomBytes, QWidget* parent)
+    : QWidget(parent), generator_(std::move(randomBytes)) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
@@ -130,6 +127,7 @@ MainWindow::MainWindow(RandomGenerator& random, QWidget* parent) : QWidget(paren
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
+    nameForScreenReaders(*this);
 
     faceValueCode_->setFocus(Qt::OtherFocusReason);
     clock_->start();
@@ -139,6 +137,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
     using OnFocusLoss = CodeLineEdit::OnFocusLoss;
+    const GenerationSettings start = startingSettings();
 
     // The group boxes first: they are the parents of the controls placed in them.
     codeGroup_ = place(new QGroupBox(this), QStringLiteral("分组框2"), 8, 8, 248, 96);
@@ -158,7 +157,7 @@ void MainWindow::buildControls() {
     connect(clock_, &QTimer::timeout, this, &MainWindow::refreshClock);
 
     auto* picture = place(new QLabel(this), QStringLiteral("图片框1"), 104, 312, 16, 16);
-    picture->setPixmap(smallIcon());
+    picture->setPixmap(smallIcon(picture->devicePixelRatioF()));
     picture->setAutoFillBackground(true);
     link_ =
         place(new HyperlinkLabel(kCredit, kAddress, this), QStringLiteral("超级链接框1"), 118, 312, 43, 16);
@@ -184,13 +183,13 @@ void MainWindow::buildControls() {
     addLabel(codeGroup_, QStringLiteral("标签6"), QStringLiteral("（0-3位）"), {168, 18, 48, 15},
              Qt::AlignHCenter);
     addLabel(codeGroup_, QStringLiteral("标签3"), QStringLiteral("递增序列"), {16, 67, 48, 15});
-    sequence_ = addCodeBox(codeGroup_, controls::sequenceBox, QStringLiteral("00001"), {73, 64, 79, 20}, 5,
-                           OnFocusLoss::Keep);
+    sequence_ = addCodeBox(codeGroup_, controls::sequenceBox, qStringFromGbk(start.sequenceText),
+                           {73, 64, 79, 20}, 5, OnFocusLoss::Keep);
     addLabel(codeGroup_, QStringLiteral("标签2"), QStringLiteral("批次编码"), {16, 42, 48, 15});
-    batchCode_ = addCodeBox(codeGroup_, controls::batchCodeBox, QStringLiteral("A1B2C"), {73, 39, 79, 20}, 8,
-                            OnFocusLoss::RewriteInteger);
+    batchCode_ = addCodeBox(codeGroup_, controls::batchCodeBox, qStringFromGbk(start.batchCode),
+                            {73, 39, 79, 20}, 8, OnFocusLoss::RewriteInteger);
     addLabel(codeGroup_, QStringLiteral("标签1"), QStringLiteral("面值编码"), {16, 18, 48, 15});
-    faceValueCode_ = addCodeBox(codeGroup_, controls::faceValueCodeBox, QStringLiteral("56M5F"),
+    faceValueCode_ = addCodeBox(codeGroup_, controls::faceValueCodeBox, qStringFromGbk(start.faceValueCode),
                                 {73, 15, 79, 20}, 3, OnFocusLoss::Keep);
 
     QRadioButton* digitsLower = addRadio(modeGroup_, controls::digitsLowerRadio,
@@ -204,11 +203,11 @@ void MainWindow::buildControls() {
     generateButton_ =
         addButton(this, controls::generateButton, QStringLiteral("开始批量生成"), {168, 233, 87, 35});
     addLabel(this, QStringLiteral("标签5"), QStringLiteral("生成数量"), {11, 258, 48, 15});
-    count_ = addCodeBox(this, controls::countBox, QStringLiteral("50"), {67, 256, 56, 20}, 5,
+    count_ = addCodeBox(this, controls::countBox, QString::number(start.count), {67, 256, 56, 20}, 5,
                         OnFocusLoss::RewriteInteger);
     addLabel(this, QStringLiteral("标签4"), QStringLiteral("密码位数"), {11, 234, 48, 15});
-    passwordLength_ = addCodeBox(this, controls::passwordLengthBox, QStringLiteral("8"), {67, 232, 56, 20}, 2,
-                                 OnFocusLoss::RewriteInteger);
+    passwordLength_ = addCodeBox(this, controls::passwordLengthBox, QString::number(start.passwordLength),
+                                 {67, 232, 56, 20}, 2, OnFocusLoss::RewriteInteger);
 
     QRadioButton* upper =
         addRadio(modeGroup_, controls::upperLettersRadio, QStringLiteral("大写字母"), {11, 64, 71, 18});
@@ -216,8 +215,11 @@ void MainWindow::buildControls() {
         addRadio(modeGroup_, controls::lowerLettersRadio, QStringLiteral("小写字母"), {11, 40, 71, 18});
     QRadioButton* digits =
         addRadio(modeGroup_, controls::digitsRadio, QStringLiteral("单纯数字"), {11, 16, 71, 18});
-    digits->setChecked(true);
-    radios_ = {digits, lower, upper, mixedCase, digitsUpper, digitsLower};
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
+        const auto& [name, mode] = controls::modeRadios[i];
+        radios_[i] = findChild<QRadioButton*>(nameOf(name));
+        radios_[i]->setChecked(mode == start.passwordMode);
+    }
 
     passwordLengthArrows_ = new SpinArrows(passwordLength_);
     countArrows_ = new SpinArrows(count_);
@@ -308,11 +310,11 @@ void MainWindow::generate() {
     if (generator_.isRunning() || gone_)
         return;
     const DisabledWhileRunning disabled(generateButton_, gone_);
-    generator_.runBatch(*this);
+    generator_.runBatch(port_);
 }
 
 void MainWindow::exportToFile() {
-    exportList(*this);
+    exportList(port_);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -382,75 +384,6 @@ bool MainWindow::moveAmongRadios(QRadioButton* from, bool forward) {
         }
     }
     return true;
-}
-
-CodeLineEdit* MainWindow::codeBox(std::string_view name) const noexcept {
-    if (name == controls::faceValueCodeBox)
-        return faceValueCode_;
-    if (name == controls::batchCodeBox)
-        return batchCode_;
-    if (name == controls::sequenceBox)
-        return sequence_;
-    if (name == controls::passwordLengthBox)
-        return passwordLength_;
-    if (name == controls::countBox)
-        return count_;
-    return nullptr;
-}
-
-QRadioButton* MainWindow::radio(std::string_view name) const noexcept {
-    for (std::size_t i = 0; i < kRadioNames.size(); ++i) {
-        if (name == kRadioNames[i])
-            return radios_[i];
-    }
-    return nullptr;
-}
-
-TextValue MainWindow::readText(std::string_view editBox) {
-    if (editBox == controls::outputBox)
-        return TextValue(output_->bytes());
-    if (CodeLineEdit* box = codeBox(editBox))
-        return textFromQString(box->text());
-    return {};
-}
-
-bool MainWindow::isChecked(std::string_view radioButton) {
-    const QRadioButton* button = radio(radioButton);
-    return button != nullptr && button->isChecked();
-}
-
-void MainWindow::setProgressRange(std::int32_t min, std::int32_t max) {
-    progress_->setBounds(min, max);
-}
-
-void MainWindow::setProgressPosition(std::int32_t position) {
-    progress_->setPosition(position);
-}
-
-void MainWindow::setOutputText(const TextValue& text) {
-    output_->setBytes(text.bytes());
-}
-
-void MainWindow::appendOutput(std::string_view text) {
-    output_->appendBytes(text);
-}
-
-bool MainWindow::pumpEvents() {
-    if (gone_)
-        return false;
-    pump_.pump();
-    return !gone_;
-}
-
-void MainWindow::showInfo(const TextValue& message) {
-    MessageBoxes::information(qStringFromGbk(message));
-}
-
-std::optional<std::filesystem::path> MainWindow::chooseSaveFile() {
-    const std::optional<QString> chosen = saveDialog_->run(this);
-    if (!chosen)
-        return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(*chosen).toStdString());
 }
 
 } // namespace cardgen

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/BatchGenerator.h"
-#include "core/RandomGenerator.h"
-#include "core/UiPort.h"
-#include "ui/EventPump.h"
+#include "core/SecureBytes.h"
+#include "ui/WindowPort.h"
 
 #include <QMargins>
 #include <QRect>
@@ -30,9 +29,9 @@ class SpinArrows;
 
 // The program's one window: the code fields, the password classes, the length
 // and count with their arrows, the buttons, the progress bar, the clock and the
-// credit, laid out at fixed places. It is also the batch run's and the export's
-// view of the window (UiPort).
-class MainWindow : public QWidget, public UiPort {
+// credit, laid out at fixed places. The batch run and the export see it through
+// port().
+class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
@@ -41,7 +40,8 @@ public:
     static constexpr int kNarrowedWidth = 275;
     static constexpr int kClockInterval = 1000;
 
-    explicit MainWindow(RandomGenerator& random, QWidget* parent = nullptr);
+    // Passwords are drawn from randomBytes.
+    explicit MainWindow(ByteSource randomBytes, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Before the first showing: narrows the window to its outer width of 275
@@ -54,6 +54,7 @@ public:
     [[nodiscard]] SaveDialog& saveDialog() const noexcept { return *saveDialog_; }
     [[nodiscard]] ProgressBar& progressBar() const noexcept { return *progress_; }
     [[nodiscard]] OutputBox& outputBox() const noexcept { return *output_; }
+    [[nodiscard]] UiPort& port() noexcept { return port_; }
 
     // The 14 stops of Tab and Shift+Tab, in order.
     [[nodiscard]] std::array<QWidget*, 14> focusOrder() const;
@@ -61,16 +62,6 @@ public:
     void refreshClock();
     // Ends the program with the code: a running batch stops where it is.
     void exitProgram(int code);
-
-    [[nodiscard]] TextValue readText(std::string_view editBox) override;
-    [[nodiscard]] bool isChecked(std::string_view radioButton) override;
-    void setProgressRange(std::int32_t min, std::int32_t max) override;
-    void setProgressPosition(std::int32_t position) override;
-    void setOutputText(const TextValue& text) override;
-    void appendOutput(std::string_view text) override;
-    [[nodiscard]] bool pumpEvents() override;
-    void showInfo(const TextValue& message) override;
-    [[nodiscard]] std::optional<std::filesystem::path> chooseSaveFile() override;
 
 signals:
     // Asks the application to end with the code (the exit button).
@@ -93,11 +84,9 @@ private:
     void placeAgainIfFrameChanged();
     void updateOutputBoxVisibility();
     [[nodiscard]] QMargins frameMargins() const;
-    [[nodiscard]] CodeLineEdit* codeBox(std::string_view name) const noexcept;
-    [[nodiscard]] QRadioButton* radio(std::string_view name) const noexcept;
 
     BatchGenerator generator_;
-    EventPump pump_;
+    WindowPort port_{*this};
     bool gone_ = false;
     std::optional<QRect> screen_;
     QMargins placedWithFrame_;
@@ -112,7 +101,7 @@ private:
     SpinArrows* passwordLengthArrows_ = nullptr;
     SpinArrows* countArrows_ = nullptr;
     OutputBox* output_ = nullptr;
-    // In focus order: digits, lower, upper, mixed case, digits+upper, digits+lower.
+    // In the order of controls::modeRadios.
     std::array<QRadioButton*, 6> radios_{};
     QPushButton* generateButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;

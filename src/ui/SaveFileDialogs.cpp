@@ -35,7 +35,8 @@ std::optional<QString> SaveFileDialogs::run(QFileDialog& dialog) {
     if (!answers().empty()) {
         answered().push_back({dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(),
                               dialog.defaultSuffix(), dialog.selectedFiles(),
-                              !dialog.testOption(QFileDialog::DontConfirmOverwrite)});
+                              !dialog.testOption(QFileDialog::DontConfirmOverwrite),
+                              dialog.directory().absolutePath()});
         std::optional<QString> answer = std::move(answers().front());
         answers().pop_front();
         return answer;

@@ -20,6 +20,8 @@ public:
         QString defaultSuffix;
         QStringList selectedFiles;
         bool confirmsOverwrite = true;
+        // The folder the dialog opens in.
+        QString directory;
     };
 
     // A path to choose, or nothing to cancel.

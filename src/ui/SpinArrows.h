@@ -22,6 +22,7 @@ public:
     explicit SpinArrows(CodeLineEdit* box);
     ~SpinArrows() override;
 
+    [[nodiscard]] CodeLineEdit* box() const noexcept { return box_; }
     [[nodiscard]] QToolButton* upButton() const noexcept { return up_; }
     [[nodiscard]] QToolButton* downButton() const noexcept { return down_; }
 

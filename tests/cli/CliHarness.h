@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../export/FaultyFileSystem.h"
-#include "../export/TemporaryFolder.h"
 #include "cli/CommandLine.h"
-#include "core/PasswordMode.h"
+#include "support/FaultyFileSystem.h"
+#include "support/Lines.h"
+#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -71,6 +71,8 @@ public:
         environment.outputFd = out_.fd();
         environment.errorFd = err_.fd();
         environment.fileSystem = &fileSystem;
+        // A failing write is meant for the output; the messages about it must get through.
+        fileSystem.sparedFd = err_.fd();
         environment.now = [this] { return time_ += tick; };
         environment.physicalMemory = std::uint64_t{16} << 30;
         environment.stopSignal = &stopSignal;
@@ -92,46 +94,5 @@ private:
     MemoryFile err_;
     std::chrono::steady_clock::time_point time_{};
 };
-
-// Names a TEST_P row after its `name` field.
-struct CaseName {
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-        return std::string(row.param.name);
-    }
-};
-
-// The lines of an output, each without its CR LF; a missing CR LF fails the test.
-inline std::vector<std::string> splitLines(std::string_view output) {
-    std::vector<std::string> lines;
-    while (!output.empty()) {
-        const std::size_t end = output.find("\r\n");
-        if (end == std::string_view::npos) {
-            ADD_FAILURE() << "line without CR LF at the end: " << output;
-            break;
-        }
-        lines.emplace_back(output.substr(0, end));
-        output.remove_prefix(end + 2);
-    }
-    return lines;
-}
-
-// The characters each mode may use.
-inline std::string_view classOf(PasswordMode mode) {
-    switch (mode) {
-    case PasswordMode::Digits:
-        return "0123456789";
-    case PasswordMode::LowerLetters:
-        return "abcdefghijklmnopqrstuvwx";
-    case PasswordMode::UpperLetters:
-        return "ABCDEFGHIJKLMNOPQRSTUVWX";
-    case PasswordMode::MixedCaseLetters:
-        return "abcdefghijklmnopqrstuvwxABCDEFGHIJKLMNOPQRSTUVWX";
-    case PasswordMode::DigitsLower:
-        return "0123456789abcdefghijklmnopqrstuvwx";
-    case PasswordMode::DigitsUpper:
-        return "0123456789ABCDEFGHIJKLMNOPQRSTUVWX";
-    }
-    return "";
-}
 
 } // namespace cardgen::testing

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "../export/TemporaryFolder.h"
+#include "support/ReadAll.h"
+#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,8 @@ extern char** environ;
 
 namespace cardgen {
 namespace {
+
+using testing::readAll;
 
 using testing::TemporaryFolder;
 
@@ -53,16 +56,6 @@ pid_t spawnCli(const std::vector<std::string>& args, int out, int err) {
     posix_spawnattr_destroy(&attributes);
     EXPECT_EQ(result, 0) << "cannot start " << program;
     return result == 0 ? pid : -1;
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
 }
 
 struct Pipe {

@@ -1,15 +1,18 @@
 #include "cli/CommandLine.h"
 
-#include "../support/RecordingUiPort.h"
 #include "CliHarness.h"
 #include "core/BatchGenerator.h"
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
-#include "core/SecureRandom.h"
+#include "core/GenerationSettings.h"
+#include "core/PasswordClass.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
 #include "text/Gbk.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -41,7 +44,8 @@ Columns columnsOf(std::string_view output, std::size_t passwordLength, PasswordM
             continue;
         }
         const std::string password = line.substr(line.size() - passwordLength);
-        EXPECT_EQ(password.find_first_not_of(testing::classOf(mode)), std::string::npos) << password;
+        EXPECT_EQ(password.find_first_not_of(characterTable(mode).characters()), std::string::npos)
+            << password;
         columns.cards.push_back(line.substr(0, line.size() - passwordLength - 2));
         columns.passwords.push_back(password);
     }
@@ -58,19 +62,21 @@ std::vector<std::string> cardsOf(std::string_view face, std::string_view batch, 
     return cards;
 }
 
-// The window's own run with its starting texts, through the core's batch loop.
+// The window's own run with its starting texts, through the core's batch loop: over
+// the same random bytes the command line's default lines are the window's, byte for byte.
 TEST(CommandLine, DefaultsMakeTheWindowsBatch) {
+    const ByteSource sameBytes = [next = std::uint8_t{0}](unsigned char* bytes, std::size_t size) mutable {
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = next;
+            next = static_cast<std::uint8_t>(next * 5 + 3);
+        }
+    };
     testing::RecordingUiPort window;
-    window.texts[std::string(controls::faceValueCodeBox)] = TextValue("56M5F");
-    window.texts[std::string(controls::batchCodeBox)] = TextValue("A1B2C");
-    window.texts[std::string(controls::sequenceBox)] = TextValue("00001");
-    window.texts[std::string(controls::passwordLengthBox)] = TextValue("8");
-    window.texts[std::string(controls::countBox)] = TextValue("50");
-    window.checked.insert(std::string(controls::digitsRadio));
-    SecureRandom random;
-    BatchGenerator(random).runBatch(window);
+    window.show(startingSettings());
+    BatchGenerator(sameBytes).runBatch(window);
 
     CliHarness cli;
+    cli.environment.randomBytes = sameBytes;
     const CliResult result = cli.run({});
 
     EXPECT_EQ(result.status, 0);
@@ -80,6 +86,20 @@ TEST(CommandLine, DefaultsMakeTheWindowsBatch) {
     EXPECT_EQ(mine.cards, windows.cards);
     EXPECT_EQ(mine.cards.size(), 50U);
     EXPECT_EQ(result.out.size(), window.output.size());
+    EXPECT_EQ(result.out, window.output);
+}
+
+// Messages go through the same file-system seam as the lines, so their failures count.
+TEST(CommandLine, HelpThatCannotBeWrittenFails) {
+    CliHarness cli;
+    cli.fileSystem.failing = FaultyFileSystem::Step::Write;
+    cli.fileSystem.error = ENOSPC;
+    EXPECT_EQ(cli.run({"--help"}).status, exitStatus::kFailed);
+    cli.fileSystem.failing = FaultyFileSystem::Step::None;
+    cli.fileSystem.interruptions = 2;
+    const CliResult result = cli.run({"--version"});
+    EXPECT_EQ(result.status, exitStatus::kDone);
+    EXPECT_EQ(result.out, "cardgen-cli 1.0\n");
 }
 
 struct LinesCase {
@@ -158,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 PasswordMode::Digits,
                                 8,
                                 3}),
-    testing::CaseName());
+    RowName());
 
 struct BadInputCase {
     std::string_view name;
@@ -257,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"--unique", "--length=16", "--count=2000000000"},
             "--unique: 2000000000 lines need about 29.8 GiB of memory, more than half of this machine's "
             "16.0 GiB"}),
-    testing::CaseName());
+    RowName());
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     CliHarness version;
@@ -340,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileFailureCase{"DiskFullMidway", FaultyFileSystem::Step::Write, ENOSPC, false},
                       FileFailureCase{"SyncFails", FaultyFileSystem::Step::Fsync, EIO, false},
                       FileFailureCase{"RenameFails", FaultyFileSystem::Step::Rename, EXDEV, false}),
-    testing::CaseName());
+    RowName());
 
 TEST(CommandLine, StandardOutputFailureIsReported) {
     CliHarness cli;
@@ -425,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineProgress,
                                            ProgressCase{"NoTerminal", false, false, true, false},
                                            ProgressCase{"OutputOnTheSameTerminal", true, true, false, false},
                                            ProgressCase{"OutputTerminalButFile", true, true, true, true}),
-                         testing::CaseName());
+                         RowName());
 
 TEST(CommandLine, ShortRunShowsNoProgress) {
     CliHarness cli;
@@ -469,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                    PasswordMode::DigitsUpper,
                    1,
                    17}),
-    testing::CaseName());
+    RowName());
 
 } // namespace
 } // namespace cardgen

@@ -1,6 +1,6 @@
 #include "cli/ProgressMeter.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <chrono>
 #include <cstdint>

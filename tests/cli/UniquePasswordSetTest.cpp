@@ -1,7 +1,7 @@
 #include "cli/UniquePasswordSet.h"
 
-#include "../support/RowName.h"
 #include "cli/UniqueLimits.h"
+#include "support/RowName.h"
 
 #include <cmath>
 #include <cstdint>

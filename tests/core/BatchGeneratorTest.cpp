@@ -1,9 +1,12 @@
 #include "core/BatchGenerator.h"
 
-#include "../support/RecordingUiPort.h"
 #include "core/CardNumber.h"
 #include "core/ControlNames.h"
-#include "core/Password.h"
+#include "core/GenerationSettings.h"
+#include "core/PasswordClass.h"
+#include "support/Lines.h"
+#include "support/RecordingUiPort.h"
+#include "support/RowName.h"
 #include "text/Gbk.h"
 
 #include <algorithm>
@@ -21,22 +24,31 @@ namespace {
 using testing::RecordingUiPort;
 namespace names = controls;
 
-// Every password starts the same pattern afresh (low, low, high, ...), so a line's
-// password depends only on the mode and the length, and the six modes differ.
-class CyclingRandom final : public RandomGenerator {
-public:
-    void reseedFromClock() override { step_ = 0; }
-    std::int32_t randomInRange(std::int32_t lo, std::int32_t hi) override {
-        return step_++ % 3 == 2 ? hi : lo;
+// Bytes 30, 130 and 200 over and over: all used, and a different password in every
+// class (digits "000", lower "gki", mixed "GKi", digits-lower "0ki", ...).
+constexpr std::array<unsigned char, 3> kCycle{30, 130, 200};
+
+ByteSource cyclingBytes() {
+    return [next = std::size_t{0}](unsigned char* bytes, std::size_t size) mutable {
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = kCycle[next++ % kCycle.size()];
+        }
+    };
+}
+
+// The passwords of a batch's lines over cyclingBytes(), straight from the class's table.
+std::vector<std::string> passwordsOf(PasswordMode mode, std::int32_t length, int count) {
+    const CharacterTable& table = characterTable(mode);
+    std::vector<std::string> passwords;
+    std::size_t next = 0;
+    for (int line = 0; line < count; ++line) {
+        std::string password;
+        for (std::int32_t i = 0; i < length; ++i) {
+            password += table[kCycle[next++ % kCycle.size()]];
+        }
+        passwords.push_back(password);
     }
-
-private:
-    int step_ = 0;
-};
-
-std::string passwordOf(PasswordMode mode, std::int32_t length) {
-    CyclingRandom random;
-    return std::string(makePassword(mode, length, random).bytes());
+    return passwords;
 }
 
 std::string cardOf(std::string_view face, std::string_view batch, std::string_view sequence,
@@ -50,26 +62,12 @@ std::string createdMessage(std::string_view count) {
         gbkFromUtf8Lossy("创建成功：你当前生成的卡号密码共计 " + std::string(count) + " 个").bytes());
 }
 
-std::vector<std::string> linesOf(std::string_view output) {
-    std::vector<std::string> lines;
-    while (!output.empty()) {
-        const std::size_t end = output.find("\r\n");
-        EXPECT_NE(end, std::string_view::npos) << "line without CR LF: " << output;
-        lines.emplace_back(output.substr(0, end));
-        output.remove_prefix(std::min(output.size(), end + 2));
-    }
-    return lines;
-}
-
 class BatchRun : public ::testing::Test {
 protected:
+    // The window as it opens (56M5F, A1B2C, 00001, digits, length 8), with 3 lines.
     BatchRun() {
-        setText(names::faceValueCodeBox, "56M5F");
-        setText(names::batchCodeBox, "A1B2C");
-        setText(names::sequenceBox, "00001");
-        setText(names::passwordLengthBox, "8");
+        port.show(startingSettings());
         setText(names::countBox, "3");
-        port.checked.emplace(names::digitsRadio);
     }
 
     void setText(std::string_view box, std::string_view text) {
@@ -82,15 +80,14 @@ protected:
     }
 
     RecordingUiPort port;
-    CyclingRandom random;
-    BatchGenerator generator{random};
+    BatchGenerator generator{cyclingBytes()};
 };
 
 TEST_F(BatchRun, ShortBatchMakesItsCallsInOrder) {
     setText(names::countBox, "2");
     generator.runBatch(port);
 
-    const std::string password = passwordOf(PasswordMode::Digits, 8);
+    const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, 2);
     const std::vector<std::string> expected{
         "isChecked 单选框_数字",
         "isChecked 单选框_小写字母",
@@ -107,13 +104,13 @@ TEST_F(BatchRun, ShortBatchMakesItsCallsInOrder) {
         "readText 编辑框_递增序列",
         "readText 编辑框_面值编码",
         "readText 编辑框_批次编码",
-        "appendOutput 56M5FA1B2C00001  " + password + "\r\n",
+        "appendOutput 56M5FA1B2C00001  " + passwords[0] + "\r\n",
         "setProgressPosition 1",
         "pumpEvents",
         "readText 编辑框_递增序列",
         "readText 编辑框_面值编码",
         "readText 编辑框_批次编码",
-        "appendOutput 56M5FA1B2C00002  " + password + "\r\n",
+        "appendOutput 56M5FA1B2C00002  " + passwords[1] + "\r\n",
         "setProgressPosition 2",
         "showInfo " + createdMessage("2"),
     };
@@ -136,14 +133,14 @@ TEST_F(BatchRun, ReadsCodesBeforeEveryLineAndTheRestOnce) {
     };
     generator.runBatch(port);
 
-    const std::string password = passwordOf(PasswordMode::Digits, 8);
+    const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, 4);
     const std::vector<std::string> expected{
-        "56M5FA1B2C00001  " + password,
-        "56M5FA1B2C00002  " + password,
-        "9ZA1B2C00102  " + password,
-        "9ZA1B2C00103  " + password,
+        "56M5FA1B2C00001  " + passwords[0],
+        "56M5FA1B2C00002  " + passwords[1],
+        "9ZA1B2C00102  " + passwords[2],
+        "9ZA1B2C00103  " + passwords[3],
     };
-    EXPECT_EQ(linesOf(port.output), expected);
+    EXPECT_EQ(testing::splitLines(port.output), expected);
     EXPECT_EQ(callsStartingWith("readText 编辑框_数量"), 1);
     EXPECT_EQ(callsStartingWith("readText 编辑框_密码位数"), 1);
     EXPECT_EQ(callsStartingWith("isChecked"), 6);
@@ -152,10 +149,10 @@ TEST_F(BatchRun, ReadsCodesBeforeEveryLineAndTheRestOnce) {
 }
 
 struct CountCase {
-    const char* tag;
+    const char* name;
     const char* countText;
     std::int32_t count; // as read; 0 ends the run silently
-    friend void PrintTo(const CountCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const CountCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchCount : public BatchRun, public ::testing::WithParamInterface<CountCase> {};
@@ -173,11 +170,12 @@ TEST_P(BatchCount, DecidesLinesAndMessage) {
         return;
     }
     const int lineCount = std::max(c.count, 0);
-    const std::vector<std::string> lines = linesOf(port.output);
+    const std::vector<std::string> lines = testing::splitLines(port.output);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(lineCount));
-    for (int i = 0; i < lineCount; ++i) {
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)],
-                  cardOf("56M5F", "A1B2C", "00001", i + 1) + "  " + passwordOf(PasswordMode::Digits, 8));
+    const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, lineCount);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i],
+                  cardOf("56M5F", "A1B2C", "00001", static_cast<std::int32_t>(i) + 1) + "  " + passwords[i]);
     }
     EXPECT_EQ(port.progressMin, 0);
     EXPECT_EQ(port.progressMax, c.count);
@@ -195,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, BatchCount,
                                            CountCase{"fraction_cut", "2.9", 2},
                                            CountCase{"two_to_32_plus_one_wraps", "4294967297", 1},
                                            CountCase{"two_to_32_minus_one_wraps", "4294967295", -1}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 struct LengthCase {
-    const char* tag;
+    const char* name;
     const char* lengthText;
     std::int32_t passwordLength;
-    friend void PrintTo(const LengthCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const LengthCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchPasswordLength : public BatchRun, public ::testing::WithParamInterface<LengthCase> {};
@@ -211,22 +209,24 @@ TEST_P(BatchPasswordLength, IsReadAsATruncatedInteger) {
     setText(names::countBox, "2");
     generator.runBatch(port);
 
-    const std::string password = passwordOf(PasswordMode::Digits, GetParam().passwordLength);
-    ASSERT_EQ(password.size(), static_cast<std::size_t>(GetParam().passwordLength));
-    EXPECT_EQ(port.output, "56M5FA1B2C00001  " + password + "\r\n" + "56M5FA1B2C00002  " + password + "\r\n");
+    const std::vector<std::string> passwords =
+        passwordsOf(PasswordMode::Digits, GetParam().passwordLength, 2);
+    ASSERT_EQ(passwords[0].size(), static_cast<std::size_t>(GetParam().passwordLength));
+    EXPECT_EQ(port.output,
+              "56M5FA1B2C00001  " + passwords[0] + "\r\n" + "56M5FA1B2C00002  " + passwords[1] + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, BatchPasswordLength,
                          ::testing::Values(LengthCase{"zero", "0", 0}, LengthCase{"negative", "-4", 0},
                                            LengthCase{"letters", "abc", 0},
                                            LengthCase{"fraction_cut", "8.9", 8}, LengthCase{"one", "1", 1}),
-                         [](const auto& row) { return std::string(row.param.tag); });
+                         RowName());
 
 struct RadioCase {
-    const char* tag;
+    const char* name;
     std::vector<std::string_view> checked;
     PasswordMode mode;
-    friend void PrintTo(const RadioCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const RadioCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BatchPasswordMode : public BatchRun, public ::testing::WithParamInterface<RadioCase> {};
@@ -240,13 +240,13 @@ TEST_P(BatchPasswordMode, LastCheckedInTestingOrderWins) {
     setText(names::countBox, "1");
     generator.runBatch(port);
 
-    // The fake random source makes each mode's password distinct.
+    // The fake byte source makes each mode's password distinct.
     std::set<std::string> passwords;
     for (int mode = 0; mode < 6; ++mode) {
-        passwords.insert(passwordOf(static_cast<PasswordMode>(mode), 3));
+        passwords.insert(passwordsOf(static_cast<PasswordMode>(mode), 3, 1)[0]);
     }
     ASSERT_EQ(passwords.size(), 6U);
-    EXPECT_EQ(port.output, "56M5FA1B2C00001  " + passwordOf(GetParam().mode, 3) + "\r\n");
+    EXPECT_EQ(port.output, "56M5FA1B2C00001  " + passwordsOf(GetParam().mode, 3, 1)[0] + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {names::digitsRadio, names::lowerLettersRadio, names::upperLettersRadio,
                                  names::mixedCaseRadio, names::digitsLowerRadio, names::digitsUpperRadio},
                                 PasswordMode::DigitsLower}),
-    [](const auto& row) { return std::string(row.param.tag); });
+    RowName());
 
 TEST_F(BatchRun, RequestDuringARunIsIgnored) {
     std::size_t callsBeforeNested = 0;
@@ -292,10 +292,11 @@ TEST_F(BatchRun, RequestDuringARunIsIgnored) {
 
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(generator.isRunning());
-    const std::string password = passwordOf(PasswordMode::Digits, 8);
-    EXPECT_EQ(linesOf(port.output),
-              (std::vector<std::string>{"56M5FA1B2C00001  " + password, "56M5FA1B2C00002  " + password,
-                                        "56M5FA1B2C00003  " + password}));
+    const std::vector<std::string> passwords = passwordsOf(PasswordMode::Digits, 8, 3);
+    EXPECT_EQ(
+        testing::splitLines(port.output),
+        (std::vector<std::string>{"56M5FA1B2C00001  " + passwords[0], "56M5FA1B2C00002  " + passwords[1],
+                                  "56M5FA1B2C00003  " + passwords[2]}));
     EXPECT_EQ(port.messages.size(), 1U);
 }
 
@@ -306,7 +307,7 @@ TEST_F(BatchRun, StopsWithoutAnotherCallWhenTheWindowIsGone) {
 
     EXPECT_EQ(port.calls.back(), "pumpEvents");
     EXPECT_EQ(port.pumps, 3);
-    EXPECT_EQ(linesOf(port.output).size(), 2U);
+    EXPECT_EQ(testing::splitLines(port.output).size(), 2U);
     EXPECT_TRUE(port.messages.empty());
     EXPECT_FALSE(generator.isRunning());
 }
@@ -323,7 +324,7 @@ TEST_F(BatchRun, FailureInsideTheRunPropagatesAndFreesTheGenerator) {
 
     port.onPump = nullptr;
     generator.runBatch(port);
-    EXPECT_EQ(linesOf(port.output).size(), 3U);
+    EXPECT_EQ(testing::splitLines(port.output).size(), 3U);
 }
 
 } // namespace

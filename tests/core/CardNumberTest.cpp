@@ -1,6 +1,6 @@
 #include "core/CardNumber.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -23,13 +23,15 @@ class ComposeCardNumberTest : public testing::TestWithParam<CardCase> {};
 
 TEST_P(ComposeCardNumberTest, JoinsCodesAndSequence) {
     const CardCase& c = GetParam();
-    const TextValue face(c.faceValueCode);
-    const TextValue batch(c.batchCode);
-    const TextValue sequence(c.sequenceText);
-    EXPECT_EQ(composeCardNumber(face, batch, sequence, c.line).bytes(), c.expected);
-    EXPECT_EQ(face.bytes(), c.faceValueCode);
-    EXPECT_EQ(batch.bytes(), c.batchCode);
-    EXPECT_EQ(sequence.bytes(), c.sequenceText);
+    TextValue card;
+    {
+        const TextValue face(c.faceValueCode);
+        const TextValue batch(c.batchCode);
+        const TextValue sequence(c.sequenceText);
+        card = composeCardNumber(face, batch, sequence, c.line);
+    }
+    // The card holds bytes of its own: the codes it was made from are gone.
+    EXPECT_EQ(card.bytes(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

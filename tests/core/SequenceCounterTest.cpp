@@ -1,7 +1,7 @@
 #include "core/SequenceCounter.h"
 
-#include "../support/RowName.h"
 #include "core/CardNumber.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "export/SaveDialogSettings.h"
 
+#include "support/RowName.h"
 #include "text/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,10 @@ TEST(SaveDialogSettings, DefaultsAreTheStoredDialogSettings) {
 }
 
 struct FilterCase {
-    const char* tag;
+    const char* name;
     const char* filter;
     std::vector<std::pair<const char*, const char*>> types;
-    friend void PrintTo(const FilterCase& row, std::ostream* out) { *out << row.tag; }
+    friend void PrintTo(const FilterCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class FilterParsing : public ::testing::TestWithParam<FilterCase> {};
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"bar_as_second_byte_of_a_character", "\x81|x|*.x", {{"\x81|x", "*.x"}}},
                       FilterCase{"character_bar_before_final_bar", "\x81||", {{"\x81|", ""}}},
                       FilterCase{"lead_byte_at_the_end_takes_a_bar", "Text|\x81", {{"Text", "\x81|"}}}),
-    [](const auto& row) { return std::string(row.param.tag); });
+    RowName());
 
 } // namespace
 } // namespace cardgen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ControlNames.h"
+#include "core/GenerationSettings.h"
 #include "core/UiPort.h"
 #include "text/TextValue.h"
 
@@ -33,6 +35,21 @@ public:
     std::int32_t progressMax = -1;
     std::int32_t progressPosition = -1;
     int pumps = 0;
+
+    // Fills the boxes and checks the radio as the window shows these settings.
+    void show(const GenerationSettings& settings) {
+        texts[std::string(controls::faceValueCodeBox)] = settings.faceValueCode;
+        texts[std::string(controls::batchCodeBox)] = settings.batchCode;
+        texts[std::string(controls::sequenceBox)] = settings.sequenceText;
+        texts[std::string(controls::passwordLengthBox)] = TextValue(std::to_string(settings.passwordLength));
+        texts[std::string(controls::countBox)] = TextValue(std::to_string(settings.count));
+        checked.clear();
+        for (const auto& [radio, mode] : controls::modeRadios) {
+            if (mode == settings.passwordMode) {
+                checked.emplace(radio);
+            }
+        }
+    }
 
     TextValue readText(std::string_view editBox) override {
         calls.push_back("readText " + std::string(editBox));

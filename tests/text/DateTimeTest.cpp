@@ -1,6 +1,6 @@
 #include "text/DateTime.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "text/CivilDate.h"
 
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "text/Gbk.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 #include <optional>

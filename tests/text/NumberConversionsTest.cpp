@@ -1,6 +1,6 @@
 #include "text/NumberConversions.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,10 +1,11 @@
 #include "text/TextValue.h"
 
-#include "../support/RowName.h"
+#include "support/RowName.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,13 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ConcatCase{"PartEndsAtZeroByte", {"ab\0zz"sv, "c"}, "abc"}),
     RowName());
 
-TEST(ConcatTextTest, LeavesItsPartsUnchanged) {
-    const TextValue first("ab");
-    const TextValue second("cd");
-    const TextValue joined = concatText({first, second});
-    EXPECT_EQ(bytesOf(first), "ab");
-    EXPECT_EQ(bytesOf(second), "cd");
-    EXPECT_NE(joined.c_str(), first.c_str());
+TEST(ConcatTextTest, JoinedTextOutlivesItsParts) {
+    auto first = std::make_unique<TextValue>("ab");
+    auto second = std::make_unique<TextValue>("cd");
+    const TextValue joined = concatText({*first, *second});
+    EXPECT_NE(joined.c_str(), first->c_str());
+    first.reset();
+    second.reset();
+    EXPECT_EQ(bytesOf(joined), "abcd");
 }
 
 struct LengthCase {

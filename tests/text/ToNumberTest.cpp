@@ -1,4 +1,4 @@
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "text/NumberConversions.h"
 
 #include <bit>

@@ -3,9 +3,9 @@
 // password length limit in every class, and the buttons and the close box
 // pressed while a batch runs.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
-#include "core/SecureRandom.h"
+#include "core/SecureBytes.h"
 #include "ui/CodeLineEdit.h"
+#include "ui/ControlNames.h"
 #include "ui/ProgressBar.h"
 
 #include <QClipboard>
@@ -21,6 +21,8 @@
 #include <utility>
 
 using namespace cardgen;
+using cardgen::testing::outputBytes;
+using cardgen::testing::utf8;
 using cardgen::testing::WindowUnderTest;
 
 namespace {
@@ -28,17 +30,8 @@ namespace {
 constexpr qsizetype kFloodSize = 10 * 1024 * 1024;
 const QByteArray kDefaultCodes = "56M5FA1B2C";
 
-QString utf8(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 QString createdMessage(int count) {
     return QStringLiteral("创建成功：你当前生成的卡号密码共计 %1 个").arg(count);
-}
-
-QByteArray outputBytes(MainWindow& window) {
-    const TextValue text = window.readText(controls::outputBox);
-    return QByteArray(text.c_str(), static_cast<qsizetype>(text.size()));
 }
 
 // The list's lines without their CR LF. Every line must end in CR LF and hold no
@@ -404,8 +397,7 @@ void HostileInputTest::passwordLengthInEveryClass() {
     QFETCH(int, length);
     QFETCH(QStringList, kinds);
     constexpr int kCount = 50;
-    SecureRandom random;
-    MainWindow window(random);
+    MainWindow window(keyedStreamBytes());
     window.prepare(QRect(0, 0, 1024, 768));
     window.findChild<QRadioButton*>(radioName)->setChecked(true);
     window.findChild<CodeLineEdit*>(utf8(controls::passwordLengthBox))->setText(QString::number(length));

@@ -15,6 +15,8 @@
 #include <string>
 
 using namespace cardgen;
+using cardgen::testing::outputBytes;
+using cardgen::testing::utf8;
 using cardgen::testing::WindowUnderTest;
 
 namespace {
@@ -30,10 +32,6 @@ void type(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
-}
-
-QString utf8(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 } // namespace
@@ -217,7 +215,7 @@ void InputRulesTest::programTextIsNotLimited() {
     auto* box = ui.control<CodeLineEdit>(controls::faceValueCodeBox);
     box->setText("ABCDEFGHIJ");
     QCOMPARE(box->text(), QString("ABCDEFGHIJ"));
-    QCOMPARE(ui.window->readText(controls::faceValueCodeBox), TextValue("ABCDEFGHIJ"));
+    QCOMPARE(ui.window->port().readText(controls::faceValueCodeBox), TextValue("ABCDEFGHIJ"));
 }
 
 void InputRulesTest::integerRewrite_data() {

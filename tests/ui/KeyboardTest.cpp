@@ -1,8 +1,8 @@
 // Keyboard behaviour of the main window: the focus order, the arrow keys among
 // the radio buttons, Esc and Enter, and where the focus goes on activation.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
 #include "ui/CodeLineEdit.h"
+#include "ui/ControlNames.h"
 #include "ui/OutputBox.h"
 
 #include <QPushButton>
@@ -12,6 +12,8 @@
 #include <string_view>
 
 using namespace cardgen;
+using cardgen::testing::outputBytes;
+using cardgen::testing::utf8;
 using cardgen::testing::WindowUnderTest;
 
 namespace {
@@ -22,10 +24,6 @@ constexpr std::array<std::string_view, 14> kFocusOrder{
     controls::mixedCaseRadio,    controls::digitsUpperRadio,  controls::digitsLowerRadio,
     controls::passwordLengthBox, controls::countBox,          controls::generateButton,
     controls::exportButton,      controls::exitButton};
-
-QString utf8(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 QString focusName() {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("<none>");
@@ -155,7 +153,7 @@ void KeyboardTest::escapeCloses() {
     QTest::keyClick(ui.control<QWidget>(controls::countBox), Qt::Key_Escape);
     QVERIFY(!ui.window->isVisible());
     QVERIFY(ui.window->isGone());
-    QVERIFY(!ui.window->pumpEvents());
+    QVERIFY(!ui.window->port().pumpEvents());
 }
 
 void KeyboardTest::escapeWithModifiersDoesNotClose() {

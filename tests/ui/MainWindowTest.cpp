@@ -1,8 +1,8 @@
 // The main window as laid out: controls, places, texts, colours, the narrowing
 // and centring, the clock and the credit link.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
 #include "text/DateTime.h"
+#include "ui/ControlNames.h"
 #include "ui/GbkText.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/Icons.h"
@@ -94,8 +94,7 @@ void MainWindowTest::controls_data() {
     QTest::newRow("标签10") << "QLabel" << modes << QRect(13, 90, 72, 16) << "系统时间为：";
     QTest::newRow("标签9") << "QLabel" << modes << QRect(90, 91, 144, 14) << "";
     QTest::newRow("图片框1") << "QLabel" << window << QRect(104, 312, 16, 16) << "";
-    QTest::newRow("超级链接框1") << "cardgen::HyperlinkLabel" << window << QRect(118, 312, 43, 16)
-                                 << "主页";
+    QTest::newRow("超级链接框1") << "cardgen::HyperlinkLabel" << window << QRect(118, 312, 43, 16) << "主页";
     QTest::newRow("按钮_导出密码") << "QPushButton" << window << QRect(8, 305, 72, 25) << "保存至文本";
     QTest::newRow("编辑框_卡号密码") << "QPlainTextEdit" << window << QRect(272, 14, 272, 280) << "";
     QTest::newRow("进度条1") << "QProgressBar" << window << QRect(8, 281, 248, 16) << "";
@@ -260,8 +259,7 @@ void MainWindowTest::centredPosition() {
 }
 
 void MainWindowTest::prepareNarrowsAndCentres() {
-    testing::CountingRandom random;
-    MainWindow window(random);
+    MainWindow window(testing::countingBytes());
     window.prepare(QRect(0, 0, 1024, 768));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -72,7 +72,7 @@ void UiPortTest::readTextGivesGbk() {
     QFETCH(QByteArray, gbk);
     WindowUnderTest ui;
     ui.control<QLineEdit>(controls::sequenceBox)->setText(shown);
-    const TextValue text = ui.window->readText(controls::sequenceBox);
+    const TextValue text = ui.window->port().readText(controls::sequenceBox);
     QCOMPARE(QByteArray(text.c_str(), static_cast<qsizetype>(text.size())), gbk);
     // And back: what GBK holds comes out as it went in.
     if (!gbk.contains('?'))
@@ -81,17 +81,17 @@ void UiPortTest::readTextGivesGbk() {
 
 void UiPortTest::readTextOfUnknownControlIsEmpty() {
     WindowUnderTest ui;
-    QVERIFY(ui.window->readText("no such box").empty());
-    QVERIFY(!ui.window->isChecked("no such radio"));
-    QVERIFY(!ui.window->isChecked(controls::countBox));
+    QVERIFY(ui.window->port().readText("no such box").empty());
+    QVERIFY(!ui.window->port().isChecked("no such radio"));
+    QVERIFY(!ui.window->port().isChecked(controls::countBox));
 }
 
 void UiPortTest::isCheckedFollowsTheRadioButtons() {
     WindowUnderTest ui;
-    QVERIFY(ui.window->isChecked(controls::digitsRadio));
+    QVERIFY(ui.window->port().isChecked(controls::digitsRadio));
     ui.control<QRadioButton>(controls::digitsUpperRadio)->setChecked(true);
-    QVERIFY(!ui.window->isChecked(controls::digitsRadio));
-    QVERIFY(ui.window->isChecked(controls::digitsUpperRadio));
+    QVERIFY(!ui.window->port().isChecked(controls::digitsRadio));
+    QVERIFY(ui.window->port().isChecked(controls::digitsUpperRadio));
 }
 
 void UiPortTest::outputKeepsBytesExactly() {
@@ -99,21 +99,21 @@ void UiPortTest::outputKeepsBytesExactly() {
     ui.window->prepare(QRect(0, 0, 1024, 768));
     // A lone LF, a lone CR and a byte GBK cannot decode all survive.
     const std::string bytes = std::string(kChineseGbk) + "x\ny\rz\xff\r\n";
-    ui.window->setOutputText(TextValue(bytes));
-    QCOMPARE(ui.window->readText(controls::outputBox).bytes(), std::string_view(bytes));
-    ui.window->setOutputText(TextValue());
-    QVERIFY(ui.window->readText(controls::outputBox).empty());
+    ui.window->port().setOutputText(TextValue(bytes));
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(), std::string_view(bytes));
+    ui.window->port().setOutputText(TextValue());
+    QVERIFY(ui.window->port().readText(controls::outputBox).empty());
 }
 
 void UiPortTest::appendOutputThenReadText() {
     WindowUnderTest ui;
     ui.window->prepare(QRect(0, 0, 1024, 768));
-    ui.window->setOutputText(TextValue("old\r\n"));
-    ui.window->setOutputText(TextValue());
-    ui.window->appendOutput("first  1\r\n");
-    ui.window->appendOutput(std::string(kChineseGbk) + "\r\n");
-    ui.window->appendOutput(std::string_view("cut\0here", 8));
-    QCOMPARE(ui.window->readText(controls::outputBox).bytes(),
+    ui.window->port().setOutputText(TextValue("old\r\n"));
+    ui.window->port().setOutputText(TextValue());
+    ui.window->port().appendOutput("first  1\r\n");
+    ui.window->port().appendOutput(std::string(kChineseGbk) + "\r\n");
+    ui.window->port().appendOutput(std::string_view("cut\0here", 8));
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(),
              std::string_view("first  1\r\n" + std::string(kChineseGbk) + "\r\ncut"));
     // The narrowed window never shows the box, yet the widget's text is there on request.
     auto* output = ui.control<OutputBox>(controls::outputBox);
@@ -125,27 +125,28 @@ void UiPortTest::appendToShownBoxShowsTheLinesWithoutUndo() {
     WindowUnderTest ui;
     auto* output = ui.control<OutputBox>(controls::outputBox);
     QVERIFY(output->isVisible());
-    ui.window->setOutputText(TextValue());
-    ui.window->appendOutput("line 1\r\n");
-    ui.window->appendOutput("line 2\r\n");
+    ui.window->port().setOutputText(TextValue());
+    ui.window->port().appendOutput("line 1\r\n");
+    ui.window->port().appendOutput("line 2\r\n");
     QCOMPARE(output->toPlainText(), QString("line 1\nline 2\n"));
     QVERIFY(!output->document()->isUndoAvailable());
     QCOMPARE(output->textCursor().position(), output->document()->characterCount() - 1);
-    QCOMPARE(ui.window->readText(controls::outputBox).bytes(), std::string_view("line 1\r\nline 2\r\n"));
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(),
+             std::string_view("line 1\r\nline 2\r\n"));
 }
 
 void UiPortTest::userEditOfShownBoxIsTheContent() {
     WindowUnderTest ui;
     QVERIFY(ui.active());
     auto* output = ui.control<OutputBox>(controls::outputBox);
-    ui.window->appendOutput("ab\r\n");
+    ui.window->port().appendOutput("ab\r\n");
     output->setFocus();
     output->moveCursor(QTextCursor::End);
     QTest::keyClicks(output, "cd");
     QTest::keyClick(output, Qt::Key_Return);
-    QCOMPARE(ui.window->readText(controls::outputBox).bytes(), std::string_view("ab\r\ncd\r\n"));
-    ui.window->appendOutput("ef\r\n");
-    QCOMPARE(ui.window->readText(controls::outputBox).bytes(), std::string_view("ab\r\ncd\r\nef\r\n"));
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(), std::string_view("ab\r\ncd\r\n"));
+    ui.window->port().appendOutput("ef\r\n");
+    QCOMPARE(ui.window->port().readText(controls::outputBox).bytes(), std::string_view("ab\r\ncd\r\nef\r\n"));
     QCOMPARE(output->toPlainText(), QString("ab\ncd\nef\n"));
 }
 
@@ -174,8 +175,8 @@ void UiPortTest::progressClamping() {
     QFETCH(int, upper);
     QFETCH(int, expected);
     WindowUnderTest ui;
-    ui.window->setProgressRange(first, second);
-    ui.window->setProgressPosition(position);
+    ui.window->port().setProgressRange(first, second);
+    ui.window->port().setProgressPosition(position);
     const ProgressBar& bar = ui.window->progressBar();
     QCOMPARE(bar.lowerBound(), lower);
     QCOMPARE(bar.upperBound(), upper);
@@ -184,8 +185,8 @@ void UiPortTest::progressClamping() {
 
 void UiPortTest::progressWithEqualBoundsIsAnEmptyBar() {
     WindowUnderTest ui;
-    ui.window->setProgressRange(0, -3);
-    ui.window->setProgressPosition(0);
+    ui.window->port().setProgressRange(0, -3);
+    ui.window->port().setProgressPosition(0);
     const ProgressBar& bar = ui.window->progressBar();
     // A range of 0..0 would turn the bar into a busy indicator.
     QVERIFY(bar.maximum() > bar.minimum());
@@ -196,9 +197,9 @@ void UiPortTest::progressRepaintsOnlyWhenTheFillChanges() {
     WindowUnderTest ui;
     ProgressBar& bar = ui.window->progressBar();
     QSignalSpy shown(&bar, &QProgressBar::valueChanged);
-    ui.window->setProgressRange(0, 30000);
+    ui.window->port().setProgressRange(0, 30000);
     for (int i = 1; i <= 30000; ++i)
-        ui.window->setProgressPosition(i);
+        ui.window->port().setProgressPosition(i);
     QCOMPARE(bar.position(), 30000);
     QCOMPARE(bar.value(), 30000);
     QVERIFY2(shown.count() <= bar.width() + 1, qPrintable(QString::number(shown.count())));
@@ -211,17 +212,17 @@ void UiPortTest::pumpEventsDispatchesWhatWaits() {
     QMetaObject::invokeMethod(
         this, [&posted] { posted = true; }, Qt::QueuedConnection);
     QTimer::singleShot(0, this, [&timer] { timer = true; });
-    QVERIFY(ui.window->pumpEvents());
+    QVERIFY(ui.window->port().pumpEvents());
     QVERIFY(posted);
-    QTRY_VERIFY(ui.window->pumpEvents() && timer);
+    QTRY_VERIFY(ui.window->port().pumpEvents() && timer);
 }
 
 void UiPortTest::pumpEventsIsFalseOnceClosed() {
     WindowUnderTest ui;
-    QVERIFY(ui.window->pumpEvents());
+    QVERIFY(ui.window->port().pumpEvents());
     ui.window->close();
-    QVERIFY(!ui.window->pumpEvents());
-    QVERIFY(!ui.window->pumpEvents());
+    QVERIFY(!ui.window->port().pumpEvents());
+    QVERIFY(!ui.window->port().pumpEvents());
 }
 
 void UiPortTest::exitProgramStopsThePumpAndAsksToExit() {
@@ -230,13 +231,13 @@ void UiPortTest::exitProgramStopsThePumpAndAsksToExit() {
     ui.window->exitProgram(0);
     QCOMPARE(exits.count(), 1);
     QCOMPARE(exits.front().front().toInt(), 0);
-    QVERIFY(!ui.window->pumpEvents());
+    QVERIFY(!ui.window->port().pumpEvents());
 }
 
 void UiPortTest::showInfoShowsTheText() {
     WindowUnderTest ui;
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
-    ui.window->showInfo(TextValue(std::string(kChineseGbk) + " 50"));
+    ui.window->port().showInfo(TextValue(std::string(kChineseGbk) + " 50"));
     QCOMPARE(MessageBoxes::takeAnsweredTexts(), QStringList{"中文 50"});
 }
 
@@ -257,7 +258,7 @@ void UiPortTest::showInfoBoxIsApplicationModal() {
         inspected = true;
         box->button(QMessageBox::Ok)->click();
     });
-    ui.window->showInfo(TextValue(kChineseGbk));
+    ui.window->port().showInfo(TextValue(kChineseGbk));
     DialogSeam::setRefuseUnexpected(true);
     QVERIFY(inspected);
 }
@@ -265,7 +266,7 @@ void UiPortTest::showInfoBoxIsApplicationModal() {
 void UiPortTest::chooseSaveFileConfiguresTheDialog() {
     WindowUnderTest ui;
     SaveFileDialogs::setNextFileName(QString("/tmp/目录/list.Txt"));
-    const auto chosen = ui.window->chooseSaveFile();
+    const auto chosen = ui.window->port().chooseSaveFile();
     QVERIFY(chosen);
     QCOMPARE(chosen->string(), std::string("/tmp/目录/list.Txt"));
     const auto shown = SaveFileDialogs::takeAnswered();
@@ -282,11 +283,11 @@ void UiPortTest::chooseSaveFileKeepsThePathAcrossCancel() {
     QTemporaryDir dir;
     const QString path = dir.filePath("first.Txt");
     SaveFileDialogs::setNextFileName(path);
-    QVERIFY(ui.window->chooseSaveFile());
+    QVERIFY(ui.window->port().chooseSaveFile());
     SaveFileDialogs::setNextFileName(std::nullopt);
-    QVERIFY(!ui.window->chooseSaveFile());
+    QVERIFY(!ui.window->port().chooseSaveFile());
     SaveFileDialogs::setNextFileName(std::nullopt);
-    QVERIFY(!ui.window->chooseSaveFile());
+    QVERIFY(!ui.window->port().chooseSaveFile());
     const auto shown = SaveFileDialogs::takeAnswered();
     QCOMPARE(shown.size(), std::size_t{3});
     QCOMPARE(shown[1].selectedFiles, QStringList{path});

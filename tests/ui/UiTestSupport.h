@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/RandomGenerator.h"
+#include "core/ControlNames.h"
+#include "support/ByteSources.h"
 #include "ui/DialogSeam.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -15,23 +16,20 @@
 
 namespace cardgen::testing {
 
-// Draws 0, 1, 2, ... wrapped into each range: passwords that are easy to predict.
-class CountingRandom : public RandomGenerator {
-public:
-    void reseedFromClock() override {}
-    std::int32_t randomInRange(std::int32_t lo, std::int32_t hi) override {
-        const std::int64_t span = std::int64_t{hi} - lo + 1;
-        return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(next_++) % span);
-    }
+// A control name (UTF-8) as a Qt object name.
+inline QString utf8(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
-private:
-    std::uint32_t next_ = 0;
-};
+// The output box's bytes, as the core reads them.
+inline QByteArray outputBytes(MainWindow& window) {
+    const TextValue text = window.port().readText(controls::outputBox);
+    return QByteArray(text.c_str(), static_cast<qsizetype>(text.size()));
+}
 
 // A shown, active main window of its own for one test.
 struct WindowUnderTest {
-    CountingRandom random;
-    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(random);
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(countingBytes());
 
     WindowUnderTest() {
         window->show();
@@ -41,8 +39,7 @@ struct WindowUnderTest {
     [[nodiscard]] bool active() { return QTest::qWaitForWindowActive(window.get()); }
 
     template <typename Widget = QWidget> [[nodiscard]] Widget* control(std::string_view name) const {
-        return window->findChild<Widget*>(
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        return window->findChild<Widget*>(utf8(name));
     }
 };
 

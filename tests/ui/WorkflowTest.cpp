@@ -1,8 +1,10 @@
 // Whole actions through the buttons: a batch with the defaults, the export, and
 // what closing or exiting does to a running batch.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "ui/ControlNames.h"
+#include "ui/GbkText.h"
 #include "ui/ProgressBar.h"
+#include "ui/SaveDialog.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -13,17 +15,14 @@
 #include <QTimer>
 
 using namespace cardgen;
+using cardgen::testing::outputBytes;
+using cardgen::testing::utf8;
 using cardgen::testing::WindowUnderTest;
 
 namespace {
 
 const QString kCreated50 = QStringLiteral("创建成功：你当前生成的卡号密码共计 50 个");
 const QString kSaved = QStringLiteral("你当前生成的卡号密码导出保存成功");
-
-QByteArray outputBytes(MainWindow& window) {
-    const TextValue text = window.readText(controls::outputBox);
-    return QByteArray(text.c_str(), static_cast<qsizetype>(text.size()));
-}
 
 // Checks lines "56M5FA1B2C" + sequence + two spaces + 8 digits + CR LF, numbered from 1.
 void verifyDefaultLines(const QByteArray& bytes, int count) {
@@ -92,7 +91,7 @@ void WorkflowTest::generateButtonIsDisabledWhileRunning() {
 
 void WorkflowTest::zeroCountDoesNothing() {
     WindowUnderTest ui;
-    ui.window->setOutputText(TextValue("kept\r\n"));
+    ui.window->port().setOutputText(TextValue("kept\r\n"));
     ui.control<QLineEdit>(controls::countBox)->setText("abc");
     QTest::mouseClick(ui.control<QPushButton>(controls::generateButton), Qt::LeftButton);
     QCOMPARE(outputBytes(*ui.window), QByteArray("kept\r\n"));
@@ -129,11 +128,16 @@ void WorkflowTest::exportWritesTheList() {
 void WorkflowTest::exportCancelledWritesNothing() {
     WindowUnderTest ui;
     QTemporaryDir dir;
+    // The dialog opens in this folder: a save despite the cancel would land here.
+    ui.window->saveDialog().settings().initialDirectory = textFromQString(dir.path());
     SaveFileDialogs::setNextFileName(std::nullopt);
     QTest::mouseClick(ui.control<QPushButton>(controls::exportButton), Qt::LeftButton);
-    QCOMPARE(SaveFileDialogs::takeAnswered().size(), std::size_t{1});
+    const std::vector<SaveFileDialogs::Shown> shown = SaveFileDialogs::takeAnswered();
+    QCOMPARE(shown.size(), std::size_t{1});
+    QCOMPARE(shown[0].directory, QDir(dir.path()).absolutePath());
     QCOMPARE(MessageBoxes::takeAnsweredTexts(), QStringList());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void WorkflowTest::closingDuringBatchStopsIt() {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The real program in a real X server: generate a batch with the defaults, save
 # it through the real save dialog, close with the exit button, then check the
-# file byte for byte. Usage: end_to_end.sh path/to/cardgen
-# Exits with 77 (skipped) where xvfb-run or xdotool is missing.
+# file byte for byte. Usage: end_to_end.sh path/to/cardgen [scale]
+# With a scale of 2 the screen, the window and every click are twice as large
+# (QT_SCALE_FACTOR=2). Exits with 77 (skipped) where xvfb-run or xdotool is missing.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
@@ -12,10 +13,12 @@ if [[ "${1:-}" != --inside ]]; then
             exit 77
         fi
     done
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
+    scale=${2:-1}
+    exec xvfb-run -a -s "-screen 0 $((1024 * scale))x$((768 * scale))x24" "$0" --inside "$@"
 fi
 shift
 program=$1
+scale=${2:-1}
 
 work=$(mktemp -d)
 pid=
@@ -27,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -61,9 +64,9 @@ wait_until_gone() {
     fail "window '$1' stayed open"
 }
 
-# Clicks at x, y inside the window's client area.
+# Clicks at x, y (in the window's own pixels) inside its client area.
 click() {
-    xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+    xdotool mousemove --sync --window "$1" $(($2 * scale)) $(($3 * scale)) click 1
 }
 
 # Dismisses the information box with Enter and checks that one was shown.
@@ -81,7 +84,9 @@ pid=$!
 main=$(wait_for_window '卡密批量生成工具 V1.0')
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$main")"
-[[ "$X,$Y,$WIDTH,$HEIGHT" == "374,201,275,366" ]] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+# Centred as (screen - window) / 2 in the window's own pixels, each scale pixels of the screen.
+placed="$((374 * scale)),$((201 * scale)),$((275 * scale)),$((366 * scale))"
+[[ "$X,$Y,$WIDTH,$HEIGHT" == "$placed" ]] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT, not $placed"
 
 # 按钮_生成 at 168, 233, 87 x 35: the default batch of 50 lines.
 click "$main" 211 250
@@ -114,4 +119,4 @@ expected=$(for sequence in $(seq -f %05g 1 50); do printf '56M5FA1B2C%s\n' "$seq
 lines=$(LC_ALL=C grep -c -E $'^56M5FA1B2C[0-9]{5}  [0-9]{8}\r$' "$file" || true)
 [[ "$lines" == 50 ]] || fail "$lines of 50 lines have the right form"
 
-echo "end-to-end: 50 lines saved and checked, exit code 0"
+echo "end-to-end at scale $scale: 50 lines saved and checked, exit code 0"
