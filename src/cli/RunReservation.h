@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BatchGenerator.h"
+#include "core/GenerationSettings.h"
 #include "register/BatchRegister.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
 #include "cli/BatchesCommand.h"
 

@@ -1,4 +1,4 @@
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "RegisterTestSupport.h"
 #include "core/CardNumber.h"
 

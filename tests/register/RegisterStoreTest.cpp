@@ -1,4 +1,4 @@
-#include "../support/RowName.h"
+#include "support/RowName.h"
 #include "RegisterTestSupport.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../export/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "PostgresServer.h"
 #include "register/BatchRegister.h"
 #include "register/BatchOrigins.h"
