@@ -16,6 +16,7 @@ CliEnvironment CliEnvironment::ofThisProcess(const volatile std::sig_atomic_t* s
         pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
                                   : 0;
     environment.stopSignal = stopSignal;
+    environment.registers = RegisterChoice::ofThisProcess();
     return environment;
 }
 

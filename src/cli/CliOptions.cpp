@@ -113,6 +113,8 @@ private:
                       [&](std::string_view v) { number(name, v, 0, kMaxCount, settings.count); });
         } else if (name == "--output") {
             withValue(name, inlineValue, [&](std::string_view v) { output(name, v); });
+        } else if (name == "--register") {
+            withValue(name, inlineValue, [&](std::string_view v) { result_.options.registerLocation = std::string(v); });
         } else {
             fail("unknown option " + quoted(name) + " (see --help)");
         }

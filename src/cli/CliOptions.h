@@ -16,6 +16,8 @@ struct CliOptions {
     bool unique = false;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
+    // --register: a file path or a postgresql:// URI; wins over CARDGEN_REGISTER.
+    std::optional<std::string> registerLocation;
     bool help = false;
     bool version = false;
 };

@@ -1,14 +1,17 @@
 #include "cli/CommandLine.h"
 
 #include "cli/AtomicFileSink.h"
+#include "cli/BatchesCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/DescriptorSink.h"
 #include "cli/ProgressMeter.h"
+#include "cli/RunReservation.h"
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "core/LineStream.h"
 #include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
+#include "register/RegisterError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +34,7 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
+       cardgen-cli batches [show ID | void ID --reason TEXT] [--json] [--register REG]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
 password, CR LF. The card number is the face-value code, the batch code and the
 running number; the codes are read as UTF-8 and written as GBK bytes.
@@ -53,6 +57,10 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
                     a count above half of all possible passwords
   -o, --output FILE write to FILE instead of standard output; the file is
                     replaced whole only when every line is written
+  --register REG    reserve the run's card numbers in the register REG (a file
+                    path or a postgresql:// URI; default CARDGEN_REGISTER, else
+                    none) before the first line: numbers issued already stop the
+                    run with exit status 3 and nothing written
   -h, --help        show this help
   --version         show the version
 
@@ -60,7 +68,15 @@ Options take their value as "--count 100" or "--count=100". Passwords come from
 the system's secure random generator. On a terminal, a long run shows its
 progress on standard error.
 
-Exit status: 0 done, 1 the output could not be written, 2 bad options.
+Commands:
+  batches           list the register of issued batches (--json for scripts);
+                    without a named register, the window's own
+  batches show ID   show one batch and its card-number ranges
+  batches void ID   mark a batch void (--reason TEXT required); its numbers may
+                    be issued again, the record stays
+
+Exit status: 0 done, 1 the output or the register could not be used, 2 bad
+options, 3 card numbers issued already (nothing written).
 )";
 
 // Messages, help and progress go through the same seam as the lines.
@@ -92,6 +108,22 @@ public:
         }
         LineStream lines(settings, passwords, seen.get());
 
+        // The numbers are held before anything is written; a run of no lines issues none.
+        std::unique_ptr<RunReservation> reservation;
+        if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
+            location && settings.count > 0) {
+            try {
+                reservation = std::make_unique<RunReservation>(*location, settings, Actor::ofThisProcess());
+            } catch (const RegisterError& error) {
+                return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
+            }
+            if (reservation->overlap()) {
+                return report(overlapMessage(*reservation->overlap(), reservation->location()),
+                              exitStatus::kAlreadyIssued);
+            }
+            reservation_ = reservation.get();
+        }
+
         std::unique_ptr<OutputSink> sink = openOutput();
         if (!sink) {
             return exitStatus::kFailed;
@@ -121,6 +153,9 @@ private:
             reportWriteError(error);
             return nullptr;
         }
+        if (reservation_ != nullptr) {
+            reservation_->writesFile(path);
+        }
         return file;
     }
 
@@ -140,7 +175,12 @@ private:
         while (!lines.done()) {
             const std::size_t size = lines.fill(block.data(), block.size());
             const FileWriteResult error = sink.write({block.data(), size});
+            if (error.written() && reservation_ != nullptr) {
+                warn(reservation_->linesOut({block.data(), size}));
+            }
             if (stopRequested()) {
+                giveUp("stopped by signal " + std::to_string(*env_.stopSignal) +
+                       (options_.outputPath ? " before the file was complete" : " before a line was out"));
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
             }
             if (!error.written()) {
@@ -162,6 +202,9 @@ private:
         if (showProgress) {
             writeAllTo(env_, env_.errorFd, progress.clear());
         }
+        if (reservation_ != nullptr) {
+            warn(reservation_->complete());
+        }
         return exitStatus::kDone;
     }
 
@@ -170,15 +213,27 @@ private:
     }
 
     // A reader that went away (EPIPE) wants no more lines: that ends the run quietly.
+    // Either way the reservation of lines that never went out is withdrawn.
     void reportWriteError(const FileWriteResult& error) {
-        if (error.error == EPIPE) {
-            return;
-        }
         const std::string reason = error.reason();
-        if (options_.outputPath) {
-            report("cannot write '" + options_.outputPath->string() + "': " + reason, exitStatus::kFailed);
-        } else {
-            report("cannot write to standard output: " + reason, exitStatus::kFailed);
+        const std::string message = options_.outputPath
+                                        ? "cannot write '" + options_.outputPath->string() + "': " + reason
+                                        : "cannot write to standard output: " + reason;
+        giveUp(message);
+        if (error.error != EPIPE) {
+            report(message, exitStatus::kFailed);
+        }
+    }
+
+    void giveUp(const std::string& reason) {
+        if (reservation_ != nullptr) {
+            warn(reservation_->abandon(reason));
+        }
+    }
+
+    void warn(const std::string& warning) {
+        if (!warning.empty()) {
+            report(warning, exitStatus::kDone);
         }
     }
 
@@ -189,11 +244,19 @@ private:
 
     const CliOptions& options_;
     CliEnvironment& env_;
+    RunReservation* reservation_ = nullptr;
 };
 
 } // namespace
 
 int runCommandLine(std::span<const std::string_view> args, CliEnvironment& environment) {
+    if (!args.empty() && args.front() == "batches") {
+        const CommandOutput output = runBatchesCommand(args.subspan(1), environment.registers, Actor::ofThisProcess());
+        writeAllTo(environment, environment.errorFd, output.err);
+        return writeAllTo(environment, environment.outputFd, output.out) || output.status != exitStatus::kDone
+                   ? output.status
+                   : exitStatus::kFailed;
+    }
     const CliParseResult parsed = parseCliOptions(args);
     if (!parsed.ok()) {
         writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");

@@ -3,6 +3,7 @@
 #include "cli/BatchText.h"
 #include "cli/CliOptions.h"
 #include "register/BatchOrigins.h"
+#include "register/RegisterError.h"
 
 namespace cardgen {
 
@@ -14,19 +15,59 @@ BatchRecord batchOfSettings(const GenerationSettings& settings, const Actor& act
     return batch;
 }
 
-RunReservation::RunReservation(const std::string& location, const GenerationSettings& settings, const Actor& actor)
-    : register_(std::make_unique<BatchRegister>(connectRegister(location))) {
-    const RecordOutcome outcome = register_->record(batchOfSettings(settings, actor), OverlapPolicy::Refuse);
+RunReservation::RunReservation(const std::string& location, const GenerationSettings& settings, Actor actor)
+    : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
+    const RecordOutcome outcome = register_->record(batchOfSettings(settings, actor_), OverlapPolicy::Refuse);
     id_ = outcome.id;
     overlap_ = outcome.overlap;
 }
 
-void RunReservation::keep(const std::optional<FileFacts>& file) {
-    register_->markIssued(id_, file);
+template <typename Step> std::string RunReservation::attempt(const std::string& doing, Step step) {
+    try {
+        step();
+        return "";
+    } catch (const RegisterError& error) {
+        return "warning: could not " + doing + " batch " + std::to_string(id_) + " in the register: " + error.what();
+    }
 }
 
-void RunReservation::withdraw(const std::string& reason, const Actor& actor) {
-    register_->voidBatch(id_, reason, actor);
+void RunReservation::writesFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    file_ = absolute.empty() ? path : absolute;
+}
+
+std::string RunReservation::linesOut(std::span<const char> bytes) {
+    if (file_) {
+        digest_.add({bytes.data(), bytes.size()});
+        size_ += static_cast<std::int64_t>(bytes.size());
+        return "";
+    }
+    if (kept_ || bytes.empty()) {
+        return "";
+    }
+    kept_ = true;
+    return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
+}
+
+std::string RunReservation::complete() {
+    if (kept_) {
+        return "";
+    }
+    kept_ = true;
+    if (!file_) {
+        return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
+    }
+    return attempt("keep", [&] { register_->markIssued(id_, FileFacts{file_->string(), size_, digest_.hex()}); });
+}
+
+std::string RunReservation::abandon(const std::string& reason) {
+    if (kept_) {
+        return "";
+    }
+    kept_ = true; // withdrawn once
+    actor_.time = utcNow();
+    return attempt("void", [&] { register_->voidBatch(id_, reason, actor_); });
 }
 
 std::string overlapMessage(const Overlap& overlap, const std::string& location) {
