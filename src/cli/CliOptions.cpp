@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "core/PasswordModeNames.h"
 #include "text/Gbk.h"
 
 #include <array>
@@ -15,14 +16,6 @@ namespace {
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxLength = 1024;
 
-constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kModes{{
-    {"digits", PasswordMode::Digits},
-    {"lower", PasswordMode::LowerLetters},
-    {"upper", PasswordMode::UpperLetters},
-    {"mixed", PasswordMode::MixedCaseLetters},
-    {"digits-lower", PasswordMode::DigitsLower},
-    {"digits-upper", PasswordMode::DigitsUpper},
-}};
 
 std::string quoted(std::string_view text) {
     std::string result = "'";
@@ -143,7 +136,7 @@ private:
     }
 
     void mode(std::string_view value) {
-        for (const auto& [name, mode] : kModes) {
+        for (const auto& [name, mode] : kPasswordModeNames) {
             if (name == value) {
                 result_.options.settings.passwordMode = mode;
                 return;
@@ -185,15 +178,6 @@ private:
 
 CliParseResult parseCliOptions(std::span<const std::string_view> args) {
     return Parser(args).run();
-}
-
-std::string_view modeName(PasswordMode mode) noexcept {
-    for (const auto& [name, value] : kModes) {
-        if (value == mode) {
-            return name;
-        }
-    }
-    return "unknown";
 }
 
 } // namespace cardgen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GenerationSettings.h"
+#include "core/PasswordModeNames.h"
 
 #include <filesystem>
 #include <optional>
@@ -35,7 +36,5 @@ struct CliParseResult {
 // option wins. Codes are read as UTF-8 and kept as GBK bytes.
 [[nodiscard]] CliParseResult parseCliOptions(std::span<const std::string_view> args);
 
-// The names of the modes as the command line spells them, "digits" to "digits-upper".
-[[nodiscard]] std::string_view modeName(PasswordMode mode) noexcept;
 
 } // namespace cardgen
