@@ -83,7 +83,9 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
     std::int64_t id = 0;
     const auto [end, failure] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), id);
     if (failure != std::errc() || end != words[1].data() + words[1].size() || id < 1) {
-        return "'" + std::string(words[1]) + "' is not a batch id";
+        std::string message = "'"; // built in steps: GCC 12 warns wrongly of overlapping copies otherwise
+        message.append(words[1]).append("' is not a batch id");
+        return message;
     }
     request.id = id;
     if (request.action == "void" && (!request.reason || request.reason->empty())) {

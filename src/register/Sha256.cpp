@@ -1,30 +1,41 @@
 #include "register/Sha256.h"
 
 #include <array>
-#include <sodium.h>
+#include <openssl/evp.h>
+#include <stdexcept>
 
 namespace cardgen {
 
+// OpenSSL's digest uses the processor's SHA instructions where there are any:
+// hashing then keeps pace with the generator on a large file.
 struct Sha256::State {
-    crypto_hash_sha256_state sha{};
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    ~State() { EVP_MD_CTX_free(context); }
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-    crypto_hash_sha256_init(&state_->sha);
+    if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("cannot start a SHA-256 digest");
+    }
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::add(std::string_view bytes) noexcept {
-    crypto_hash_sha256_update(&state_->sha, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
 }
 
 std::string Sha256::hex() {
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256_final(&state_->sha, digest.data());
-    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> text{};
-    sodium_bin2hex(text.data(), text.size(), digest.data(), digest.size());
-    return std::string(text.data(), digest.size() * 2);
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(state_->context, digest.data(), &length);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kDigits[digest[i] >> 4];
+        text += kDigits[digest[i] & 0xf];
+    }
+    return text;
 }
 
 std::string Sha256::of(std::string_view bytes) {
