@@ -59,7 +59,7 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
             } else if (arg.size() == name.size() && i + 1 < args.size()) {
                 value = std::string(args[++i]);
             } else if (arg.size() == name.size()) {
-                return std::string(name) + " needs a value";
+                return "option " + std::string(name) + " needs a value";
             } else {
                 return "unknown option '" + std::string(arg) + "' (see batches --help)";
             }

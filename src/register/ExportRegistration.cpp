@@ -55,6 +55,9 @@ std::optional<TextValue> ExportRegistration::recordExport(const std::filesystem:
         BatchRecord batch =
             batchOfExportedList({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                 (absolute.empty() ? path : absolute).string(), Actor::ofThisProcess());
+        if (batch.count == 0) {
+            return std::nullopt; // an empty list issues no card number
+        }
         batch.faceValueCode = port.readText(controls::faceValueCodeBox).bytes();
         batch.batchCode = port.readText(controls::batchCodeBox).bytes();
         batch.passwordMode = std::string(modeName(readPasswordMode(port)));

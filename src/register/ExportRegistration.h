@@ -12,6 +12,7 @@ namespace cardgen {
 // settings, the file's path, size and SHA-256. The same bytes again are the same
 // batch. Numbers issued before are recorded with the overlap marked and reported;
 // a register that cannot be used is reported, and the list stays saved either way.
+// A list without card numbers issues nothing and is not recorded.
 class ExportRegistration final : public ExportRecorder {
 public:
     // location gives the register at each export: CARDGEN_REGISTER, else the default file.

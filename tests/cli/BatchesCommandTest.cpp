@@ -107,7 +107,7 @@ const BadRequest kBadRequests[] = {
     {"UnknownAction", {"delete", "1"}, 2, "unknown action 'delete': use show or void (see batches --help)"},
     {"UnknownOption", {"--all"}, 2, "unknown option '--all' (see batches --help)"},
     {"ReasonWithoutVoid", {"show", "1", "--reason", "r"}, 2, "--reason belongs to void"},
-    {"RegisterWithoutValue", {"--register"}, 2, "--register needs a value"},
+    {"RegisterWithoutValue", {"--register"}, 2, "option --register needs a value"},
     {"NotARegister", {"--register", "/proc/version"}, 1, "cannot open the register /proc/version"},
 };
 

@@ -97,6 +97,10 @@ void ExportRegisterTest::sameBytesAgainAreTheSameBatch() {
     QCOMPARE(exportTo(ui, dir.filePath("first.Txt"), 1), QStringList{kSaved});
     QCOMPARE(exportTo(ui, dir.filePath("again.Txt"), 1), QStringList{kSaved});
     QCOMPARE(batchesIn(ui.exportRegister.path()).size(), std::size_t{1});
+    // An empty list issues nothing.
+    ui.window->port().setOutputText(TextValue());
+    QCOMPARE(exportTo(ui, dir.filePath("empty.Txt"), 1), QStringList{kSaved});
+    QCOMPARE(batchesIn(ui.exportRegister.path()).size(), std::size_t{1});
 }
 
 // The list is saved as always; one more box names the earlier batch and the first
