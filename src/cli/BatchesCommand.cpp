@@ -130,8 +130,4 @@ CommandOutput runBatchesCommand(std::span<const std::string_view> args, const Re
     }
 }
 
-std::string_view batchesHelp() noexcept {
-    return kHelp;
-}
-
 } // namespace cardgen

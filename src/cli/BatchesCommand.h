@@ -22,7 +22,4 @@ struct CommandOutput {
 [[nodiscard]] CommandOutput runBatchesCommand(std::span<const std::string_view> args, const RegisterChoice& choice,
                                               const Actor& actor);
 
-// The text of `batches --help`.
-[[nodiscard]] std::string_view batchesHelp() noexcept;
-
 } // namespace cardgen

@@ -22,7 +22,6 @@ struct CardRange {
     [[nodiscard]] static CardRange ofRun(std::string_view faceValueCode, std::string_view batchCode,
                                          std::string_view sequenceText, std::int64_t count);
 
-    [[nodiscard]] bool empty() const noexcept { return last < first; }
     [[nodiscard]] std::string card(std::int64_t number) const;
     // The same card numbers as digit blocks, in the order the run makes them.
     [[nodiscard]] std::vector<DigitBlock> blocks() const;

@@ -77,19 +77,4 @@ std::optional<std::string> previousTail(std::string tail) {
     return std::nullopt;
 }
 
-std::optional<long long> cardCount(const DigitBlock& block) {
-    // Digits beyond the 18 lowest are equal, or the count is at least 10^18 anyway.
-    const std::size_t n = block.low.size();
-    std::size_t common = 0;
-    while (common < n && block.low[common] == block.high[common]) {
-        ++common;
-    }
-    if (n - common > 18) {
-        return std::nullopt;
-    }
-    const long long low = n == common ? 0 : std::stoll(block.low.substr(common));
-    const long long high = n == common ? 0 : std::stoll(block.high.substr(common));
-    return high - low + 1;
-}
-
 } // namespace cardgen

@@ -44,7 +44,4 @@ struct DigitBlock {
 [[nodiscard]] std::optional<std::string> nextTail(std::string tail);
 [[nodiscard]] std::optional<std::string> previousTail(std::string tail);
 
-// How many card numbers the block holds, or nothing when that exceeds 2^63 - 1.
-[[nodiscard]] std::optional<long long> cardCount(const DigitBlock& block);
-
 } // namespace cardgen
