@@ -24,6 +24,9 @@ public:
     [[nodiscard]] FileWriteResult finish() override { return writer_.commit(); }
     void abandon() noexcept override { writer_.discard(); }
 
+    // A pipe or device: what is written is out at once and cannot be taken back.
+    [[nodiscard]] bool isStream() const noexcept { return writer_.isStream(); }
+
 private:
     AtomicFileWriter writer_;
 };

@@ -19,6 +19,7 @@ CliEnvironment CliEnvironment::ofThisProcess(const volatile std::sig_atomic_t* s
                                   : 0;
     environment.cgroupMemoryLimit = cardgen::cgroupMemoryLimit();
     environment.stopSignal = stopSignal;
+    environment.registers = RegisterChoice::ofThisProcess();
     return environment;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/RegisterChoice.h"
 #include "core/SecureBytes.h"
 #include "export/FileSystem.h"
 #include "export/PosixFileSystem.h"
@@ -30,8 +31,10 @@ struct CliEnvironment {
     std::optional<std::uint64_t> cgroupMemoryLimit;
     // Set by a signal handler to the signal that asks the run to stop; may be null.
     const volatile std::sig_atomic_t* stopSignal = nullptr;
+    // CARDGEN_REGISTER and the default register; empty: none named, no default.
+    RegisterChoice registers;
 
-    // This process's standard streams, file system, clock and memory.
+    // This process's standard streams, file system, clock, memory and registers.
     [[nodiscard]] static CliEnvironment ofThisProcess(const volatile std::sig_atomic_t* stopSignal);
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli/PrintableText.h"
 #include "cli/ReadabilityOptions.h"
+#include "core/PasswordModeNames.h"
 #include "text/Gbk.h"
 
 #include <array>
@@ -19,14 +20,6 @@ constexpr std::int64_t kMaxLength = 1024;
 // The running number is a 32-bit number: a larger start would wrap round.
 constexpr std::int64_t kMaxStart = std::numeric_limits<std::int32_t>::max();
 
-constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kModes{{
-    {"digits", PasswordMode::Digits},
-    {"lower", PasswordMode::LowerLetters},
-    {"upper", PasswordMode::UpperLetters},
-    {"mixed", PasswordMode::MixedCaseLetters},
-    {"digits-lower", PasswordMode::DigitsLower},
-    {"digits-upper", PasswordMode::DigitsUpper},
-}};
 
 // An argument as a message shows it: quoted, its control bytes escaped.
 std::string quoted(std::string_view text) {
@@ -147,6 +140,8 @@ private:
                       [&](std::string_view v) { fail(result_.options.listFile.set(name, v)); });
         } else if (name == "--output") {
             withValue(name, inlineValue, [&](std::string_view v) { output(name, v); });
+        } else if (name == "--register") {
+            withValue(name, inlineValue, [&](std::string_view v) { result_.options.registerLocation = std::string(v); });
         } else {
             fail("unknown option " + quoted(name) + " (see --help)");
         }
@@ -216,7 +211,7 @@ private:
     }
 
     void mode(std::string_view value) {
-        for (const auto& [name, mode] : kModes) {
+        for (const auto& [name, mode] : kPasswordModeNames) {
             if (name == value) {
                 result_.options.settings.passwordMode = mode;
                 return;
@@ -258,15 +253,6 @@ private:
 
 CliParseResult parseCliOptions(std::span<const std::string_view> args) {
     return Parser(args).run();
-}
-
-std::string_view modeName(PasswordMode mode) noexcept {
-    for (const auto& [name, value] : kModes) {
-        if (value == mode) {
-            return name;
-        }
-    }
-    return "unknown";
 }
 
 } // namespace cardgen

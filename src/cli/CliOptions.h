@@ -3,6 +3,7 @@
 #include "cli/ListFileOptions.h"
 #include "cli/ReadabilityOptions.h"
 #include "core/GenerationSettings.h"
+#include "core/PasswordModeNames.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,8 @@ struct CliOptions {
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     ListFileOptions listFile;
+    // --register: a file path or a postgresql:// URI; wins over CARDGEN_REGISTER.
+    std::optional<std::string> registerLocation;
     bool help = false;
     bool version = false;
 };
@@ -37,7 +40,5 @@ struct CliParseResult {
 // option wins. Codes are read as UTF-8 and kept as GBK bytes.
 [[nodiscard]] CliParseResult parseCliOptions(std::span<const std::string_view> args);
 
-// The names of the modes as the command line spells them, "digits" to "digits-upper".
-[[nodiscard]] std::string_view modeName(PasswordMode mode) noexcept;
 
 } // namespace cardgen

@@ -1,12 +1,15 @@
 #include "cli/CommandLine.h"
 
 #include "cli/AtomicFileSink.h"
+#include "cli/BatchesCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/DescriptorSink.h"
 #include "cli/KeygenCommand.h"
 #include "cli/ListFileSink.h"
 #include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
+#include "cli/ReservingSink.h"
+#include "cli/RunReservation.h"
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "cli/VerifyCommand.h"
@@ -16,6 +19,7 @@
 #include "core/PasswordDrawer.h"
 #include "core/PasswordStrength.h"
 #include "export/KeyFile.h"
+#include "register/RegisterError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +49,7 @@ constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
        cardgen-cli keygen FILE
        cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
+       cardgen-cli batches [show ID | void ID --reason TEXT] [--json] [--register REG]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
 password, CR LF. The card number is the face-value code, the batch code and the
 running number; the codes are read as UTF-8 and written as GBK bytes.
@@ -86,6 +91,10 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
                     then card number, comma, HMAC-SHA256 hex a line; needs -o
                     and --key; the list and FILE are made final together
   --key KEYFILE     the key for --hashes (cardgen-cli keygen KEYFILE makes one)
+  --register REG    reserve the run's card numbers in the register REG (a file
+                    path or a postgresql:// URI; default CARDGEN_REGISTER, else
+                    none) before the first line: numbers issued already stop the
+                    run with exit status 3 and nothing written
   -h, --help        show this help
   --version         show the version
 
@@ -105,9 +114,17 @@ it leads to is replaced whole. A link or file of another user in a sticky folder
 that everyone may write to (such as /tmp) is refused, as is a dangling link.
 /dev/stdout, /dev/stderr, /dev/fd/N, pipes and devices are written straight to.
 
-Exit status: 0 done; 1 the output could not be written, or the run could not
-start; 2 bad options (nothing is written); 128+N stopped by signal N, the file
-left as it was: 130 Ctrl-C, 143 kill, 141 the reader went away (| head).
+Commands:
+  batches           list the register of issued batches (--json for scripts);
+                    without a named register, the window's own
+  batches show ID   show one batch and its card-number ranges
+  batches void ID   mark a batch void (--reason TEXT required); its numbers may
+                    be issued again, the record stays
+
+Exit status: 0 done; 1 the output or the register could not be used, or the run
+could not start; 2 bad options (nothing is written); 3 card numbers issued
+already (nothing written); 128+N stopped by signal N, the file left as it was:
+130 Ctrl-C, 143 kill, 141 the reader went away (| head).
 )";
 
 // Messages, help and progress go through the same seam as the lines.
@@ -168,13 +185,35 @@ public:
                     exitStatus::kBadInput);
             }
         }
+
+        // The numbers are held before anything is written; a run of no lines issues none.
+        std::unique_ptr<RunReservation> reservation;
+        if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
+            location && settings.count > 0) {
+            try {
+                reservation = std::make_unique<RunReservation>(*location, settings, Actor::ofThisProcess());
+            } catch (const RegisterError& error) {
+                return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
+            }
+            if (reservation->overlap()) {
+                return report(overlapMessage(*reservation->overlap(), reservation->location()),
+                              exitStatus::kAlreadyIssued);
+            }
+            reservation_ = reservation.get();
+        }
+
         std::unique_ptr<OutputSink> sink = openOutput();
         if (sink && options_.listFile.changesOutput()) {
             sink = openListFile(std::move(sink), key ? &*key : nullptr);
         }
         if (!sink) {
             // A signal that ended the wait for a pipe's reader is a stop, not a failure.
-            return stopRequested() ? exitStatus::kStoppedBase + *env_.stopSignal : exitStatus::kFailed;
+            if (stopRequested()) {
+                giveUp(stoppedReason());
+                return exitStatus::kStoppedBase + *env_.stopSignal;
+            }
+            giveUp("the output could not be opened");
+            return exitStatus::kFailed;
         }
         if (readability.report || env_.errorIsTerminal) {
             writeAllTo(env_, env_.errorFd,
@@ -189,7 +228,7 @@ private:
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
         if (!options_.outputPath) {
-            return std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal);
+            return reserving(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal));
         }
         auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
         if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
@@ -198,7 +237,20 @@ private:
             }
             return nullptr;
         }
-        return file;
+        // A file is issued when it is committed; a pipe or device once its first line is out.
+        if (reservation_ != nullptr && !file->isStream()) {
+            reservation_->writesFile(*options_.outputPath);
+        }
+        return reserving(std::move(file));
+    }
+
+    // The register sees the bytes that really go out, in the list's own layout.
+    std::unique_ptr<OutputSink> reserving(std::unique_ptr<OutputSink> sink) {
+        if (reservation_ == nullptr) {
+            return sink;
+        }
+        return std::make_unique<ReservingSink>(std::move(sink), *reservation_,
+                                               [this](const std::string& warning) { warn(warning); });
     }
 
     // The list in its layout, and the hash file beside it when one is asked for.
@@ -209,6 +261,7 @@ private:
             hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem, env_.stopSignal);
             if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
                 list->abandon();
+                giveUp("the hash file could not be opened");
                 report("cannot write '" + printableText(listFile.hashesPath->string()) +
                            "': " + error.reason(),
                        exitStatus::kFailed);
@@ -238,6 +291,7 @@ private:
             const std::size_t size = lines.fill(block.data(), block.size());
             const FileWriteResult wrote = sink.write({block.data(), size});
             if (stopRequested()) {
+                giveUp(stoppedReason());
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
             }
             if (!wrote.written()) {
@@ -255,6 +309,9 @@ private:
         if (showProgress) {
             writeAllTo(env_, env_.errorFd, progress.clear());
         }
+        if (reservation_ != nullptr) {
+            warn(reservation_->complete());
+        }
         return exitStatus::kDone;
     }
 
@@ -262,6 +319,7 @@ private:
     // SIGPIPE would end it. Any other error is told.
     template <typename Stop> int failed(Stop& stop, const FileWriteResult& error) {
         if (error.error == EPIPE) {
+            giveUp("the reader went away");
             return stop(exitStatus::kStoppedBase + SIGPIPE);
         }
         const int status = stop(exitStatus::kFailed);
@@ -273,16 +331,36 @@ private:
         return env_.stopSignal != nullptr && *env_.stopSignal != 0;
     }
 
+    // Told, and the reservation of lines that never went out whole is withdrawn.
     void reportWriteError(const FileWriteResult& error) {
         const std::string reason = printableText(error.reason());
+        std::string message;
         if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
-            report("cannot write '" + printableText(options_.listFile.hashesPath->string()) + "': " + reason,
-                   exitStatus::kFailed);
+            message = "cannot write '" + printableText(options_.listFile.hashesPath->string()) + "': " + reason;
         } else if (options_.outputPath) {
-            report("cannot write '" + printableText(options_.outputPath->string()) + "': " + reason,
-                   exitStatus::kFailed);
+            message = "cannot write '" + printableText(options_.outputPath->string()) + "': " + reason;
         } else {
-            report("cannot write to standard output: " + reason, exitStatus::kFailed);
+            message = "cannot write to standard output: " + reason;
+        }
+        report(message, exitStatus::kFailed);
+        giveUp(message);
+    }
+
+    [[nodiscard]] std::string stoppedReason() const {
+        return "stopped by signal " + std::to_string(*env_.stopSignal) +
+               (options_.outputPath ? " before the file was complete" : " before a line was out");
+    }
+
+    // Withdraws the reservation unless its lines are out already; once only.
+    void giveUp(const std::string& reason) {
+        if (reservation_ != nullptr) {
+            warn(reservation_->abandon(reason));
+        }
+    }
+
+    void warn(const std::string& warning) {
+        if (!warning.empty()) {
+            report(warning, exitStatus::kDone);
         }
     }
 
@@ -294,6 +372,7 @@ private:
     const CliOptions& options_;
     CliEnvironment& env_;
     ListFileSink* listFileSink_ = nullptr;
+    RunReservation* reservation_ = nullptr;
 };
 
 } // namespace
@@ -304,6 +383,14 @@ int runCommandLine(std::span<const std::string_view> args, CliEnvironment& envir
     }
     if (!args.empty() && args[0] == "verify") {
         return runVerify(args.subspan(1), environment);
+    }
+    if (!args.empty() && args[0] == "batches") {
+        const CommandOutput output =
+            runBatchesCommand(args.subspan(1), environment.registers, Actor::ofThisProcess());
+        writeAllTo(environment, environment.errorFd, output.err);
+        return writeAllTo(environment, environment.outputFd, output.out) || output.status != exitStatus::kDone
+                   ? output.status
+                   : exitStatus::kFailed;
     }
     const CliParseResult parsed = parseCliOptions(args);
     if (!parsed.ok()) {

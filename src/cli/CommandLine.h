@@ -9,10 +9,12 @@ namespace cardgen {
 
 namespace exitStatus {
 inline constexpr int kDone = 0;
-// The output could not be written, or the run could not be set up.
+// The output or the register could not be used, or the run could not be set up.
 inline constexpr int kFailed = 1;
 // Bad options: nothing was written.
 inline constexpr int kBadInput = 2;
+// The register holds some of the run's card numbers already: nothing was written.
+inline constexpr int kAlreadyIssued = 3;
 // A run stopped by a signal gives 128 + the signal's number.
 inline constexpr int kStoppedBase = 128;
 } // namespace exitStatus

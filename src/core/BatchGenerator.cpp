@@ -5,6 +5,7 @@
 #include "core/GenerationSettings.h"
 #include "core/PasswordClass.h"
 #include "core/PasswordDrawer.h"
+#include "core/PortSettings.h"
 #include "text/NumberConversions.h"
 
 #include <array>
@@ -21,21 +22,6 @@ constexpr std::string_view kCreatedPrefix =
     "\xb4\xb4\xbd\xa8\xb3\xc9\xb9\xa6\xa3\xba\xc4\xe3\xb5\xb1\xc7\xb0\xc9\xfa"
     "\xb3\xc9\xb5\xc4\xbf\xa8\xba\xc5\xc3\xdc\xc2\xeb\xb9\xb2\xbc\xc6 ";
 constexpr std::string_view kCreatedSuffix = " \xb8\xf6";
-
-PasswordMode readPasswordMode(UiPort& port) {
-    // None checked means digits.
-    PasswordMode mode = PasswordMode::Digits;
-    for (const auto& [radio, radioMode] : controls::modeRadios) {
-        if (port.isChecked(radio)) {
-            mode = radioMode;
-        }
-    }
-    return mode;
-}
-
-std::int32_t readInteger(UiPort& port, std::string_view editBox) {
-    return realToInt(toNumber(port.readText(editBox)));
-}
 
 // Sets the flag for the lifetime of a run, also when the port throws.
 class RunningFlag {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ExportRecorder.h"
 #include "core/UiPort.h"
 #include "export/FileSystem.h"
 
@@ -10,5 +11,7 @@ namespace cardgen {
 void exportList(UiPort& port);
 // The same over the given file system calls.
 void exportList(UiPort& port, FileSystem& fileSystem);
+// The same, and a written list goes to the recorder; its message follows the export's.
+void exportList(UiPort& port, FileSystem& fileSystem, ExportRecorder& recorder);
 
 } // namespace cardgen

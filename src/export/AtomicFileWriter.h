@@ -54,6 +54,8 @@ public:
     void discard() noexcept;
 
     [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+    // The target is a stream, written straight to.
+    [[nodiscard]] bool isStream() const noexcept { return stream_; }
 
     // Replaces the file at path with exactly these bytes in one go.
     [[nodiscard]] static FileWriteResult writeWhole(const std::filesystem::path& path,

@@ -2,6 +2,7 @@
 
 #include "core/GenerationSettings.h"
 #include "core/ListExport.h"
+#include "export/PosixFileSystem.h"
 #include "text/DateTime.h"
 #include "ui/AccessibleNames.h"
 #include "ui/CodeLineEdit.h"
@@ -314,7 +315,7 @@ void MainWindow::generate() {
 }
 
 void MainWindow::exportToFile() {
-    exportList(port_);
+    exportList(port_, PosixFileSystem::instance(), registration_);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

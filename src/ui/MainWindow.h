@@ -2,6 +2,7 @@
 
 #include "core/BatchGenerator.h"
 #include "core/SecureBytes.h"
+#include "register/ExportRegistration.h"
 #include "ui/WindowPort.h"
 
 #include <QMargins>
@@ -87,6 +88,7 @@ private:
 
     BatchGenerator generator_;
     WindowPort port_{*this};
+    ExportRegistration registration_;
     bool gone_ = false;
     std::optional<QRect> screen_;
     QMargins placedWithFrame_;

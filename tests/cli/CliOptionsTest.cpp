@@ -19,14 +19,14 @@ std::string describe(const CliOptions& options) {
            " mode=" + std::string(modeName(s.passwordMode)) + " length=" + std::to_string(s.passwordLength) +
            " count=" + std::to_string(s.count) + " unique=" + std::to_string(options.unique) +
            " output=" + (options.outputPath ? options.outputPath->string() : "<stdout>") +
-           " help=" + std::to_string(options.help) + " version=" + std::to_string(options.version);
+           " register=" + options.registerLocation.value_or("<none>") + " help=" + std::to_string(options.help) + " version=" + std::to_string(options.version);
 }
 
 TEST(CliOptions, NoArgumentsGiveTheWindowsDefaults) {
     const CliParseResult parsed = parseCliOptions({});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_EQ(describe(parsed.options), "face=56M5F batch=A1B2C start=00001 mode=digits length=8 count=50 "
-                                        "unique=0 output=<stdout> help=0 version=0");
+                                        "unique=0 output=<stdout> register=<none> help=0 version=0");
 }
 
 struct ParseCase {
@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ShortOutputJoined", {"-oa.txt"}, [](CliOptions& o) { o.outputPath = "a.txt"; }},
         ParseCase{"LongOutput", {"--output=a.txt"}, [](CliOptions& o) { o.outputPath = "a.txt"; }},
         ParseCase{"DashIsStandardOutput", {"-o", "a.txt", "-o", "-"}, [](CliOptions&) {}},
+        ParseCase{"Register",
+                  {"--register", "r.sqlite", "--register=postgresql://clerk@db/cards"},
+                  [](CliOptions& o) { o.registerLocation = "postgresql://clerk@db/cards"; }},
         ParseCase{
             "OutputNamedLikeAnOption", {"-o", "--count"}, [](CliOptions& o) { o.outputPath = "--count"; }},
         ParseCase{"Flags",

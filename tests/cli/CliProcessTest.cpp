@@ -191,7 +191,11 @@ TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
         GTEST_SKIP() << "this machine does not let a test take the random sources away";
     }
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(message, "cardgen-cli: The system's secure random generator could not be initialised.\n");
+    // A system library that starts up before main (the TLS stack below libpq) may
+    // say the same first; the program's own message is the last word.
+    const std::string own = "cardgen-cli: The system's secure random generator could not be initialised.\n";
+    EXPECT_TRUE(message.ends_with(own)) << message;
+    EXPECT_TRUE(message == own || message.starts_with("Error in GnuTLS initialization")) << message;
     EXPECT_TRUE(folder.names().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/ListExport.h"
 
 #include "core/ControlNames.h"
+#include "export/PosixFileSystem.h"
 #include "support/FaultyFileSystem.h"
 #include "support/RecordingUiPort.h"
 #include "support/RowName.h"
@@ -152,6 +153,46 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListExportFailure,
                                            FailureCase{"close", Step::Close, EIO, 0},
                                            FailureCase{"rename", Step::Rename, EXDEV, 0}),
                          RowName());
+
+// Takes what the export hands over and answers with a fixed note.
+class NotingRecorder final : public ExportRecorder {
+public:
+    std::optional<TextValue> recordExport(const std::filesystem::path& path, std::span<const unsigned char> bytes,
+                                          UiPort&) override {
+        recorded.emplace_back(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return note;
+    }
+    std::optional<TextValue> note = TextValue("note");
+    std::vector<std::pair<std::filesystem::path, std::string>> recorded;
+};
+
+// A written list goes to the recorder as written, and its note follows the export's own message.
+TEST_F(ListExport, WrittenListIsRecordedAndItsNoteFollows) {
+    NotingRecorder recorder;
+    exportList(port, PosixFileSystem::instance(), recorder);
+    ASSERT_EQ(recorder.recorded.size(), 1U);
+    EXPECT_EQ(recorder.recorded[0].first, target);
+    EXPECT_EQ(recorder.recorded[0].second, kList);
+    EXPECT_EQ(messages(), (std::vector<std::string>{gbk("你当前生成的卡号密码导出保存成功"), "note"}));
+
+    recorder.note.reset();
+    exportList(port, PosixFileSystem::instance(), recorder);
+    EXPECT_EQ(recorder.recorded.size(), 2U);
+    EXPECT_EQ(messages().size(), 3U);
+}
+
+// A list that was not written, or a cancelled dialog, records nothing.
+TEST_F(ListExport, NothingRecordedUnlessWritten) {
+    NotingRecorder recorder;
+    FaultyFileSystem fileSystem;
+    fileSystem.failing = FaultyFileSystem::Step::Rename;
+    fileSystem.error = EXDEV;
+    exportList(port, fileSystem, recorder);
+    port.savePath.reset();
+    exportList(port, PosixFileSystem::instance(), recorder);
+    EXPECT_TRUE(recorder.recorded.empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{failureMessage(EXDEV)});
+}
 
 } // namespace
 } // namespace cardgen

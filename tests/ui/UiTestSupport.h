@@ -8,6 +8,7 @@
 #include "ui/SaveFileDialogs.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <cstdint>
@@ -27,8 +28,25 @@ inline QByteArray outputBytes(MainWindow& window) {
     return QByteArray(text.c_str(), static_cast<qsizetype>(text.size()));
 }
 
+// The window records every export in a register: in tests never the user's, and a
+// fresh one for every window, so that no test sees the exports of another.
+class FreshRegister {
+public:
+    FreshRegister() { qputenv("CARDGEN_REGISTER", path().toLocal8Bit()); }
+    FreshRegister(const FreshRegister&) = delete;
+    FreshRegister& operator=(const FreshRegister&) = delete;
+    [[nodiscard]] QString path() const { return folder_.filePath("register.sqlite"); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+// Also for windows that a test makes without WindowUnderTest.
+inline const FreshRegister processRegister;
+
 // A shown, active main window of its own for one test.
 struct WindowUnderTest {
+    FreshRegister exportRegister;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(countingBytes());
 
     WindowUnderTest() {

@@ -31,6 +31,9 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale"
+# The export is recorded in the default register: here, never the user's.
+export XDG_DATA_HOME="$work/data"
+unset CARDGEN_REGISTER
 
 fail() {
     echo "FAIL: $*" >&2
@@ -119,4 +122,6 @@ expected=$(for sequence in $(seq -f %05g 1 50); do printf '56M5FA1B2C%s\n' "$seq
 lines=$(LC_ALL=C grep -c -E $'^56M5FA1B2C[0-9]{5}  [0-9]{8}\r$' "$file" || true)
 [[ "$lines" == 50 ]] || fail "$lines of 50 lines have the right form"
 
-echo "end-to-end at scale $scale: 50 lines saved and checked, exit code 0"
+[[ -s "$work/data/cardgen/register.sqlite" ]] || fail "the export was not recorded in the default register"
+
+echo "end-to-end at scale $scale: 50 lines saved, checked and registered, exit code 0"

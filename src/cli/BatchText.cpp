@@ -1,0 +1,175 @@
+#include "cli/BatchText.h"
+
+#include "text/Gbk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace cardgen {
+
+namespace {
+
+std::string cardsOf(const BatchRecord& batch) {
+    if (batch.blocks.empty()) {
+        return "";
+    }
+    std::string text = displayText(batch.blocks.front().firstCard()) + " .. " + displayText(batch.blocks.back().lastCard());
+    if (batch.blocks.size() > 1) {
+        text += " (" + std::to_string(batch.blocks.size()) + " ranges)";
+    }
+    return text;
+}
+
+std::string stateOf(const BatchRecord& batch) {
+    std::string text(stateName(batch.state));
+    if (batch.overlapBatch) {
+        text += ", repeats batch " + std::to_string(*batch.overlapBatch);
+    }
+    return text;
+}
+
+// Display width: a character of the wide scripts takes two columns on a terminal.
+std::size_t columns(const std::string& utf8) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        width += byte >= 0xE0 ? 2 : 1;
+    }
+    return width;
+}
+
+std::string json(const std::string& utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            std::array<char, 8> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
+            out += escaped.data();
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string displayText(const std::string& gbk) {
+    return utf8FromGbk(TextValue(gbk));
+}
+
+std::string batchSummary(const BatchRecord& batch) {
+    return "batch " + std::to_string(batch.id) + " of " + batch.createdAt + " by " + batch.user + " on " + batch.host;
+}
+
+std::string batchTable(const std::vector<BatchRecord>& batches) {
+    std::vector<std::array<std::string, 7>> rows = {{"ID", "CREATED (UTC)", "USER@HOST", "BY", "COUNT", "STATE", "CARD NUMBERS"}};
+    for (const BatchRecord& batch : batches) {
+        rows.push_back({std::to_string(batch.id), batch.createdAt, batch.user + "@" + batch.host, batch.frontEnd,
+                        std::to_string(batch.count), stateOf(batch), cardsOf(batch)});
+    }
+    std::array<std::size_t, 7> widths{};
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], columns(row[c]));
+        }
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string padding(widths[c] - columns(row[c]), ' ');
+            // Numbers line up on the right, words on the left.
+            line += c == 0 || c == 4 ? padding + row[c] : row[c] + (c + 1 < row.size() ? padding : "");
+            line += c + 1 < row.size() ? "  " : "";
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string batchDetails(const BatchRecord& batch) {
+    std::string text = "batch " + std::to_string(batch.id) + "\n";
+    const auto field = [&](const std::string& name, const std::string& value) {
+        if (!value.empty()) {
+            text += "  " + name + std::string(18 - name.size(), ' ') + value + "\n";
+        }
+    };
+    field("created (UTC)", batch.createdAt);
+    field("user", batch.user);
+    field("host", batch.host);
+    field("made by", batch.frontEnd);
+    field("face-value code", displayText(batch.faceValueCode));
+    field("batch code", displayText(batch.batchCode));
+    field("count", std::to_string(batch.count));
+    field("password", batch.passwordMode.empty() ? "" : batch.passwordMode + ", " + std::to_string(batch.passwordLength) + " characters");
+    if (batch.file) {
+        field("file", batch.file->path);
+        field("file size", std::to_string(batch.file->size) + " bytes");
+        field("file SHA-256", batch.file->sha256);
+    }
+    field("state", std::string(stateName(batch.state)));
+    if (batch.state == BatchState::Void) {
+        field("voided", batch.voidedAt + " by " + batch.voidedBy);
+        field("reason", batch.voidReason);
+    }
+    if (batch.overlapBatch) {
+        field("repeats", "batch " + std::to_string(*batch.overlapBatch) + ", first at " + displayText(batch.overlapCard));
+    }
+    text += "  ranges\n";
+    for (const DigitBlock& block : batch.blocks) {
+        text += "    " + displayText(block.firstCard()) + " .. " + displayText(block.lastCard()) + "\n";
+    }
+    return text;
+}
+
+std::string batchJson(const BatchRecord& batch) {
+    std::string text = "{\"id\": " + std::to_string(batch.id) + ", \"created\": " + json(batch.createdAt) +
+                       ", \"user\": " + json(batch.user) + ", \"host\": " + json(batch.host) +
+                       ", \"madeBy\": " + json(batch.frontEnd) + ", \"faceValueCode\": " +
+                       json(displayText(batch.faceValueCode)) + ", \"batchCode\": " + json(displayText(batch.batchCode)) +
+                       ", \"count\": " + std::to_string(batch.count) + ", \"passwordMode\": " + json(batch.passwordMode) +
+                       ", \"passwordLength\": " + std::to_string(batch.passwordLength) +
+                       ", \"state\": " + json(std::string(stateName(batch.state)));
+    if (batch.file) {
+        text += ", \"file\": {\"path\": " + json(batch.file->path) + ", \"size\": " + std::to_string(batch.file->size) +
+                ", \"sha256\": " + json(batch.file->sha256) + "}";
+    }
+    if (batch.state == BatchState::Void) {
+        text += ", \"void\": {\"reason\": " + json(batch.voidReason) + ", \"by\": " + json(batch.voidedBy) +
+                ", \"at\": " + json(batch.voidedAt) + "}";
+    }
+    if (batch.overlapBatch) {
+        text += ", \"repeats\": {\"batch\": " + std::to_string(*batch.overlapBatch) +
+                ", \"firstCard\": " + json(displayText(batch.overlapCard)) + "}";
+    }
+    if (!batch.blocks.empty()) {
+        text += ", \"ranges\": [";
+        for (std::size_t i = 0; i < batch.blocks.size(); ++i) {
+            const DigitBlock& block = batch.blocks[i];
+            text += (i > 0 ? ", " : "") + std::string("{\"prefix\": ") + json(displayText(block.stem)) +
+                    ", \"width\": " + std::to_string(block.digits()) + ", \"first\": " + json(block.low) +
+                    ", \"last\": " + json(block.high) + "}";
+        }
+        text += "]";
+    }
+    return text + "}";
+}
+
+std::string batchesJson(const std::vector<BatchRecord>& batches) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        text += (i > 0 ? ",\n " : "") + batchJson(batches[i]);
+    }
+    return text + "]\n";
+}
+
+} // namespace cardgen

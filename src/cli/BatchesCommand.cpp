@@ -1,0 +1,133 @@
+#include "cli/BatchesCommand.h"
+
+#include "cli/BatchText.h"
+#include "register/BatchRegister.h"
+#include "register/RegisterError.h"
+
+#include <charconv>
+#include <optional>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::string_view kHelp = R"(Usage: cardgen-cli batches [show ID | void ID --reason TEXT] [options]
+Lists the register of issued batches, shows one batch, or marks one void so that
+its card numbers may be issued again (the batch stays in the register).
+
+  --json            print JSON instead of a table (list and show)
+  --reason TEXT     why the batch is void (required by void)
+  --register REG    the register: a file path or a postgresql:// URI; default
+                    CARDGEN_REGISTER, else the window's register
+                    ($XDG_DATA_HOME/cardgen/register.sqlite)
+
+Exit status: 0 done, 1 the register could not be used or the batch is void
+already, 2 bad options or no such batch.
+)";
+
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+
+struct BatchesRequest {
+    std::string action = "list";
+    std::optional<std::int64_t> id;
+    std::optional<std::string> reason;
+    std::optional<std::string> registerOption;
+    bool json = false;
+    bool help = false;
+};
+
+std::string error(const std::string& message) {
+    return "cardgen-cli batches: " + message + "\n";
+}
+
+// Fills request from args; gives the first problem, or nothing.
+std::optional<std::string> parse(std::span<const std::string_view> args, BatchesRequest& request) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--json") {
+            request.json = true;
+        } else if (arg == "-h" || arg == "--help") {
+            request.help = true;
+        } else if (arg.starts_with("--reason") || arg.starts_with("--register")) {
+            const bool reason = arg.starts_with("--reason");
+            const std::string_view name = reason ? "--reason" : "--register";
+            std::optional<std::string> value;
+            if (arg.size() > name.size() && arg[name.size()] == '=') {
+                value = std::string(arg.substr(name.size() + 1));
+            } else if (arg.size() == name.size() && i + 1 < args.size()) {
+                value = std::string(args[++i]);
+            } else if (arg.size() == name.size()) {
+                return "option " + std::string(name) + " needs a value";
+            } else {
+                return "unknown option '" + std::string(arg) + "' (see batches --help)";
+            }
+            (reason ? request.reason : request.registerOption) = value;
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            return "unknown option '" + std::string(arg) + "' (see batches --help)";
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.empty()) {
+        return std::nullopt;
+    }
+    request.action = std::string(words[0]);
+    if (request.action != "show" && request.action != "void") {
+        return "unknown action '" + request.action + "': use show or void (see batches --help)";
+    }
+    if (words.size() != 2) {
+        return request.action + " takes one batch id";
+    }
+    std::int64_t id = 0;
+    const auto [end, failure] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), id);
+    if (failure != std::errc() || end != words[1].data() + words[1].size() || id < 1) {
+        std::string message = "'"; // built in steps: GCC 12 warns wrongly of overlapping copies otherwise
+        message.append(words[1]).append("' is not a batch id");
+        return message;
+    }
+    request.id = id;
+    if (request.action == "void" && (!request.reason || request.reason->empty())) {
+        return "void needs --reason TEXT: say why the batch is withdrawn";
+    }
+    if (request.action != "void" && request.reason) {
+        return "--reason belongs to void";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CommandOutput runBatchesCommand(std::span<const std::string_view> args, const RegisterChoice& choice,
+                                const Actor& actor) {
+    BatchesRequest request;
+    if (const std::optional<std::string> problem = parse(args, request)) {
+        return {kBadInput, "", error(*problem)};
+    }
+    if (request.help) {
+        return {0, std::string(kHelp), ""};
+    }
+    try {
+        BatchRegister reg(connectRegister(choice.forListing(request.registerOption)));
+        if (request.action == "list") {
+            const std::vector<BatchRecord> batches = reg.list();
+            return {0, request.json ? batchesJson(batches) : batchTable(batches), ""};
+        }
+        const std::optional<BatchRecord> batch = reg.find(*request.id);
+        if (!batch) {
+            return {kBadInput, "", error("no batch " + std::to_string(*request.id) + " in the register " + reg.location())};
+        }
+        if (request.action == "show") {
+            return {0, request.json ? batchJson(*batch) + "\n" : batchDetails(*batch), ""};
+        }
+        if (!reg.voidBatch(*request.id, *request.reason, actor)) {
+            return {kFailed, "", error("batch " + std::to_string(*request.id) + " is void already")};
+        }
+        return {0, "batch " + std::to_string(*request.id) + " is void; its card numbers may be issued again\n", ""};
+    } catch (const RegisterError& failure) {
+        return {kFailed, "", error(failure.what())};
+    }
+}
+
+} // namespace cardgen

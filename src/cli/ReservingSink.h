@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/OutputSink.h"
+#include "cli/RunReservation.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace cardgen {
+
+// Passes every piece that went out to the run's reservation, so that the register
+// records the bytes the user gets (their size and SHA-256), in whatever layout.
+class ReservingSink final : public OutputSink {
+public:
+    using Warn = std::function<void(const std::string&)>;
+
+    ReservingSink(std::unique_ptr<OutputSink> inner, RunReservation& reservation, Warn warn)
+        : inner_(std::move(inner)), reservation_(reservation), warn_(std::move(warn)) {}
+
+    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override {
+        const FileWriteResult wrote = inner_->write(bytes);
+        if (wrote.written()) {
+            warn_(reservation_.linesOut(bytes));
+        }
+        return wrote;
+    }
+    [[nodiscard]] FileWriteResult finish() override { return inner_->finish(); }
+    void abandon() noexcept override { inner_->abandon(); }
+
+private:
+    std::unique_ptr<OutputSink> inner_;
+    RunReservation& reservation_;
+    Warn warn_;
+};
+
+} // namespace cardgen

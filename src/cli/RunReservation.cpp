@@ -1,0 +1,78 @@
+#include "cli/RunReservation.h"
+
+#include "cli/BatchText.h"
+#include "cli/CliOptions.h"
+#include "register/BatchOrigins.h"
+#include "register/RegisterError.h"
+
+namespace cardgen {
+
+BatchRecord batchOfSettings(const GenerationSettings& settings, const Actor& actor) {
+    BatchRecord batch = batchOfRun(settings.faceValueCode.bytes(), settings.batchCode.bytes(),
+                                   settings.sequenceText.bytes(), settings.count, actor);
+    batch.passwordMode = modeName(settings.passwordMode);
+    batch.passwordLength = settings.passwordLength;
+    return batch;
+}
+
+RunReservation::RunReservation(const std::string& location, const GenerationSettings& settings, Actor actor)
+    : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
+    const RecordOutcome outcome = register_->record(batchOfSettings(settings, actor_), OverlapPolicy::Refuse);
+    id_ = outcome.id;
+    overlap_ = outcome.overlap;
+}
+
+template <typename Step> std::string RunReservation::attempt(const std::string& doing, Step step) {
+    try {
+        step();
+        return "";
+    } catch (const RegisterError& error) {
+        return "warning: could not " + doing + " batch " + std::to_string(id_) + " in the register: " + error.what();
+    }
+}
+
+void RunReservation::writesFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    file_ = absolute.empty() ? path : absolute;
+}
+
+std::string RunReservation::linesOut(std::span<const char> bytes) {
+    if (file_) {
+        digest_.add({bytes.data(), bytes.size()});
+        size_ += static_cast<std::int64_t>(bytes.size());
+        return "";
+    }
+    if (kept_ || bytes.empty()) {
+        return "";
+    }
+    kept_ = true;
+    return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
+}
+
+std::string RunReservation::complete() {
+    if (kept_) {
+        return "";
+    }
+    kept_ = true;
+    if (!file_) {
+        return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
+    }
+    return attempt("keep", [&] { register_->markIssued(id_, FileFacts{file_->string(), size_, digest_.hex()}); });
+}
+
+std::string RunReservation::abandon(const std::string& reason) {
+    if (kept_) {
+        return "";
+    }
+    kept_ = true; // withdrawn once
+    actor_.time = utcNow();
+    return attempt("void", [&] { register_->voidBatch(id_, reason, actor_); });
+}
+
+std::string overlapMessage(const Overlap& overlap, const std::string& location) {
+    return "card number " + displayText(overlap.firstSharedCard) + " was issued already, in " +
+           batchSummary(overlap.earlier) + " (register " + location + "); nothing written";
+}
+
+} // namespace cardgen

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/GenerationSettings.h"
+#include "register/BatchRegister.h"
+#include "register/Sha256.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace cardgen {
+
+// A generating run's hold on its card numbers in the register, taken before the
+// first line is written. Kept once the lines are out (a committed file, or the
+// first line on a stream); withdrawn (made void, with the reason) when they never
+// are. The constructor throws RegisterError; the later steps give a warning for
+// the user instead, since the lines are already on their way.
+class RunReservation {
+public:
+    // Opens the register at location and reserves; overlap() tells whether it was refused.
+    RunReservation(const std::string& location, const GenerationSettings& settings, Actor actor);
+
+    [[nodiscard]] const std::optional<Overlap>& overlap() const noexcept { return overlap_; }
+    [[nodiscard]] std::string location() const { return register_->location(); }
+
+    // The lines go to this file, committed whole at the end; otherwise they stream.
+    void writesFile(const std::filesystem::path& path);
+    // Each piece of the list once written. A stream keeps its numbers with its first line.
+    [[nodiscard]] std::string linesOut(std::span<const char> bytes);
+    // The file is committed: issued with its path, size and SHA-256.
+    [[nodiscard]] std::string complete();
+    // The lines never went out whole: void with the reason, unless kept already.
+    [[nodiscard]] std::string abandon(const std::string& reason);
+
+private:
+    template <typename Step> std::string attempt(const std::string& doing, Step step);
+
+    std::unique_ptr<BatchRegister> register_;
+    Actor actor_;
+    std::int64_t id_ = 0;
+    std::optional<Overlap> overlap_;
+    std::optional<std::filesystem::path> file_;
+    Sha256 digest_;
+    std::int64_t size_ = 0;
+    bool kept_ = false;
+};
+
+// The batch a run of these settings makes, as the register records it.
+[[nodiscard]] BatchRecord batchOfSettings(const GenerationSettings& settings, const Actor& actor);
+
+// The message for a refused run: which batch holds which number first.
+[[nodiscard]] std::string overlapMessage(const Overlap& overlap, const std::string& location);
+
+} // namespace cardgen

@@ -1,0 +1,284 @@
+#include "register/BatchRegister.h"
+
+#include "register/PostgresConnection.h"
+#include "register/RegisterError.h"
+#include "register/RegisterSchema.h"
+#include "register/SqliteConnection.h"
+
+#include <algorithm>
+
+namespace cardgen {
+
+namespace {
+
+const std::string kBatchColumns =
+    "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
+    "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
+    "overlap_batch, overlap_card";
+
+std::int64_t number(const std::optional<std::string>& value) {
+    return value ? std::stoll(*value) : 0;
+}
+
+BatchState stateOf(const std::string& name) {
+    if (name == "void") {
+        return BatchState::Void;
+    }
+    return name == "issued" ? BatchState::Issued : BatchState::Pending;
+}
+
+BatchRecord batchOfRow(const SqlRow& row) {
+    BatchRecord batch;
+    batch.id = number(row[0]);
+    batch.createdAt = row[1].value_or("");
+    batch.user = row[2].value_or("");
+    batch.host = row[3].value_or("");
+    batch.frontEnd = row[4].value_or("");
+    batch.faceValueCode = row[5].value_or("");
+    batch.batchCode = row[6].value_or("");
+    batch.count = number(row[7]);
+    batch.passwordMode = row[8].value_or("");
+    batch.passwordLength = static_cast<std::int32_t>(number(row[9]));
+    if (row[10]) {
+        batch.file = FileFacts{*row[10], number(row[11]), row[12].value_or("")};
+    }
+    batch.state = stateOf(row[13].value_or(""));
+    batch.voidReason = row[14].value_or("");
+    batch.voidedBy = row[15].value_or("");
+    batch.voidedAt = row[16].value_or("");
+    if (row[17]) {
+        batch.overlapBatch = number(row[17]);
+    }
+    batch.overlapCard = row[18].value_or("");
+    return batch;
+}
+
+// Unwinds a reservation that must not stay, carrying the answer out of the transaction.
+struct Refused {
+    Overlap overlap;
+};
+
+bool isPostgresUri(const std::string& location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+} // namespace
+
+std::unique_ptr<SqlConnection> connectRegister(const std::string& location) {
+    if (location.empty()) {
+        throw RegisterError("no register named: give a file path or a postgresql:// URI");
+    }
+    if (isPostgresUri(location)) {
+        return std::make_unique<PostgresConnection>(location);
+    }
+    if (location.find("://") != std::string::npos) {
+        throw RegisterError("unknown kind of register " + redactedUri(location) +
+                            ": give a file path or a postgresql:// URI");
+    }
+    return std::make_unique<SqliteConnection>(location);
+}
+
+template <typename Work> auto BatchRegister::inTransaction(bool write, Work work) {
+    if (write) {
+        connection_->beginWrite();
+    } else {
+        connection_->beginRead();
+    }
+    try {
+        auto result = work();
+        connection_->commit();
+        return result;
+    } catch (...) {
+        connection_->rollback();
+        throw;
+    }
+}
+
+BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {
+    // Reading the version first lets a read-only but current register be listed.
+    const int found = inTransaction(false, [&] { return connection_->schemaVersion(); });
+    if (found > kRegisterSchemaVersion) {
+        throw RegisterError("the register " + location() + " was written by a newer cardgen (register version " +
+                            std::to_string(found) + "; this cardgen knows up to version " +
+                            std::to_string(kRegisterSchemaVersion) + "); update cardgen to use it");
+    }
+    if (found == kRegisterSchemaVersion) {
+        return;
+    }
+    inTransaction(true, [&] {
+        // Another process may have brought it up to date since.
+        for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
+            connection_->migrateTo(to);
+        }
+        return 0;
+    });
+}
+
+std::optional<Overlap> BatchRegister::claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap) {
+    std::optional<Overlap> overlap;
+    const std::int64_t digits = static_cast<std::int64_t>(block.digits());
+    const auto claim = [&](const std::string& low, const std::string& high) {
+        connection_->query("INSERT INTO claim (stem, digits, low, high, batch) VALUES ($1, $2, $3, $4, $5)",
+                           {SqlBytes{block.stem}, digits, SqlBytes{low}, SqlBytes{high}, id});
+    };
+    std::optional<std::string> cursor = block.low;
+    while (cursor && *cursor <= block.high) {
+        const std::vector<SqlRow> held = connection_->query(
+            "SELECT low, high, batch FROM claim WHERE stem = $1 AND digits = $2 AND high >= $3 ORDER BY high LIMIT 1",
+            {SqlBytes{block.stem}, digits, SqlBytes{*cursor}});
+        if (held.empty() || *held[0][0] > block.high) {
+            break;
+        }
+        const std::string& heldLow = *held[0][0];
+        if (!overlap) {
+            std::optional<BatchRecord> earlier = load(number(held[0][2]), false);
+            overlap = Overlap{earlier.value_or(BatchRecord{}), block.stem + std::max(heldLow, *cursor)};
+            if (stopAtOverlap) {
+                return overlap;
+            }
+        }
+        if (*cursor < heldLow) {
+            claim(*cursor, *previousTail(heldLow));
+        }
+        cursor = nextTail(*held[0][1]);
+    }
+    if (cursor && *cursor <= block.high) {
+        claim(*cursor, block.high);
+    }
+    return overlap;
+}
+
+RecordOutcome BatchRegister::record(BatchRecord batch, OverlapPolicy policy) {
+    try {
+        return recordLocked(std::move(batch), policy);
+    } catch (Refused& refused) {
+        return RecordOutcome{0, false, std::move(refused.overlap)};
+    }
+}
+
+RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy policy) {
+    return inTransaction(true, [&] {
+        RecordOutcome outcome;
+        if (policy == OverlapPolicy::Record && batch.file) {
+            const std::vector<SqlRow> same = connection_->query(
+                "SELECT id FROM batch WHERE file_sha256 = $1 AND file_size = $2 AND state <> 'void' ORDER BY id LIMIT 1",
+                {batch.file->sha256, batch.file->size});
+            if (!same.empty()) {
+                outcome.id = number(same[0][0]);
+                outcome.sameFileAgain = true;
+                return outcome;
+            }
+        }
+        batch.state = policy == OverlapPolicy::Record ? BatchState::Issued : BatchState::Pending;
+        const std::vector<SqlRow> inserted = connection_->query(
+            "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
+            "password_mode, password_length, file_path, file_size, file_sha256, state) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+            {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
+             SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
+             batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
+             batch.file ? SqlValue(batch.file->size) : SqlValue(nullptr),
+             batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state))});
+        outcome.id = number(inserted.at(0).at(0));
+        for (const DigitBlock& block : batch.blocks) {
+            connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
+                               {outcome.id, SqlBytes{block.stem}, static_cast<std::int64_t>(block.digits()),
+                                SqlBytes{block.low}, SqlBytes{block.high}});
+            std::optional<Overlap> overlap = claimFree(outcome.id, block, policy == OverlapPolicy::Refuse);
+            if (overlap && !outcome.overlap) {
+                outcome.overlap = std::move(overlap);
+            }
+            if (outcome.overlap && policy == OverlapPolicy::Refuse) {
+                throw Refused{std::move(*outcome.overlap)};
+            }
+        }
+        if (outcome.overlap) {
+            connection_->query("UPDATE batch SET overlap_batch = $1, overlap_card = $2 WHERE id = $3",
+                               {outcome.overlap->earlier.id, SqlBytes{outcome.overlap->firstSharedCard}, outcome.id});
+        }
+        return outcome;
+    });
+}
+
+void BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& file) {
+    inTransaction(true, [&] {
+        if (file) {
+            connection_->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
+                               "WHERE id = $4 AND state = 'pending'",
+                               {file->path, file->size, file->sha256, id});
+        } else {
+            connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending'", {id});
+        }
+        return 0;
+    });
+}
+
+bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const Actor& actor) {
+    return inTransaction(true, [&] {
+        const std::optional<BatchRecord> batch = load(id, true);
+        if (!batch || batch->state == BatchState::Void) {
+            return false;
+        }
+        connection_->query("UPDATE batch SET state = 'void', void_reason = $1, voided_by = $2, voided_at = $3 WHERE id = $4",
+                           {reason, actor.user + "@" + actor.host, actor.time, id});
+        connection_->query("DELETE FROM claim WHERE batch = $1", {id});
+        // Live batches recorded over these numbers with the overlap marked now hold them.
+        for (const DigitBlock& block : batch->blocks) {
+            const std::vector<SqlRow> ranges = connection_->query(
+                "SELECT r.batch, r.low, r.high FROM card_range r JOIN batch b ON b.id = r.batch "
+                "WHERE r.stem = $1 AND r.digits = $2 AND r.low <= $3 AND r.high >= $4 AND b.state <> 'void' "
+                "ORDER BY r.batch",
+                {SqlBytes{block.stem}, static_cast<std::int64_t>(block.digits()), SqlBytes{block.high},
+                 SqlBytes{block.low}});
+            for (const SqlRow& range : ranges) {
+                claimFree(number(range[0]),
+                          DigitBlock{block.stem, std::max(*range[1], block.low), std::min(*range[2], block.high)}, false);
+            }
+        }
+        return true;
+    });
+}
+
+std::optional<BatchRecord> BatchRegister::find(std::int64_t id) {
+    return inTransaction(false, [&] { return load(id, true); });
+}
+
+std::optional<BatchRecord> BatchRegister::load(std::int64_t id, bool withBlocks) {
+    const std::vector<SqlRow> rows =
+        connection_->query("SELECT " + kBatchColumns + " FROM batch WHERE id = $1", {id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    BatchRecord batch = batchOfRow(rows[0]);
+    if (!withBlocks) {
+        return batch;
+    }
+    for (const SqlRow& row : connection_->query(
+             "SELECT stem, low, high FROM card_range WHERE batch = $1 ORDER BY stem, digits, low", {id})) {
+        batch.blocks.push_back(DigitBlock{*row[0], *row[1], *row[2]});
+    }
+    return batch;
+}
+
+std::vector<BatchRecord> BatchRegister::list() {
+    return inTransaction(false, [&] {
+        std::vector<BatchRecord> batches;
+        for (const SqlRow& row : connection_->query("SELECT " + kBatchColumns + " FROM batch ORDER BY id", {})) {
+            batches.push_back(batchOfRow(row));
+        }
+        // Both in id order: one pass hands every batch its ranges.
+        auto batch = batches.begin();
+        for (const SqlRow& row : connection_->query(
+                 "SELECT batch, stem, low, high FROM card_range ORDER BY batch, stem, digits, low", {})) {
+            while (batch != batches.end() && batch->id < number(row[0])) {
+                ++batch;
+            }
+            if (batch != batches.end() && batch->id == number(row[0])) {
+                batch->blocks.push_back(DigitBlock{*row[1], *row[2], *row[3]});
+            }
+        }
+        return batches;
+    });
+}
+
+} // namespace cardgen

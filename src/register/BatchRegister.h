@@ -1,0 +1,63 @@
+#pragma once
+
+#include "register/BatchRecord.h"
+#include "register/SqlConnection.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cardgen {
+
+// A batch that already holds some of the numbers asked for.
+struct Overlap {
+    BatchRecord earlier; // without its blocks
+    std::string firstSharedCard;
+};
+
+enum class OverlapPolicy {
+    Refuse, // record nothing: the numbers must not go out (a run that has not written yet)
+    Record, // record anyway with the overlap marked: the list is already out (an export)
+};
+
+struct RecordOutcome {
+    std::int64_t id = 0;          // 0 when refused
+    bool sameFileAgain = false;   // a live batch with the same file bytes exists; nothing new recorded
+    std::optional<Overlap> overlap;
+};
+
+// The register of issued batches: append-only, and no card number held by two live
+// batches unless the later one was recorded with the overlap marked. Every call is
+// one transaction; throws RegisterError.
+class BatchRegister {
+public:
+    // Opens the register, creating or bringing up to date its schema.
+    explicit BatchRegister(std::unique_ptr<SqlConnection> connection);
+
+    // Records a batch (its id, state and overlap fields are set here; blocks must
+    // be normalized). Decided with the register locked, so of two overlapping
+    // reservations at the same moment exactly one gets the numbers.
+    [[nodiscard]] RecordOutcome record(BatchRecord batch, OverlapPolicy policy);
+    void markIssued(std::int64_t id, const std::optional<FileFacts>& file);
+    // Frees the batch's numbers; false when there is no such batch or it is void already.
+    bool voidBatch(std::int64_t id, const std::string& reason, const Actor& actor);
+
+    [[nodiscard]] std::optional<BatchRecord> find(std::int64_t id);
+    // Every batch, oldest first.
+    [[nodiscard]] std::vector<BatchRecord> list();
+    [[nodiscard]] std::string location() const { return connection_->location(); }
+
+private:
+    template <typename Work> auto inTransaction(bool write, Work work);
+    RecordOutcome recordLocked(BatchRecord batch, OverlapPolicy policy);
+    std::optional<BatchRecord> load(std::int64_t id, bool withBlocks);
+    std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);
+
+    std::unique_ptr<SqlConnection> connection_;
+};
+
+// Opens a register named by a postgresql:// (or postgres://) URI or a file path.
+[[nodiscard]] std::unique_ptr<SqlConnection> connectRegister(const std::string& location);
+
+} // namespace cardgen

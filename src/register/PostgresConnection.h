@@ -1,0 +1,41 @@
+#pragma once
+
+#include "register/SqlConnection.h"
+
+#include <string>
+
+struct pg_conn;
+
+namespace cardgen {
+
+// A register shared by several machines in one PostgreSQL database, given as a
+// postgresql:// URI. Writers take one advisory lock, so reservations run one
+// after another across every desk.
+class PostgresConnection final : public SqlConnection {
+public:
+    explicit PostgresConnection(const std::string& uri);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    [[nodiscard]] std::string location() const override { return location_; }
+    void beginWrite() override;
+    void beginRead() override;
+    void commit() override;
+    void rollback() noexcept override;
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters) override;
+    [[nodiscard]] int schemaVersion() override;
+    void migrateTo(int to) override;
+
+private:
+    [[noreturn]] void fail(const std::string& doing, const std::string& detail) const;
+
+    std::string location_; // the URI without its password
+    std::string password_; // kept only to strip it from server messages
+    pg_conn* connection_ = nullptr;
+};
+
+// The URI with any password replaced by "***", fit for messages.
+[[nodiscard]] std::string redactedUri(const std::string& uri);
+
+} // namespace cardgen

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cardgen {
+
+// A value bound to a statement: null, a number, a text, or raw bytes.
+struct SqlBytes {
+    std::string bytes;
+};
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string, SqlBytes>;
+// A result row: every column as text (numbers in decimal) or raw bytes; null as nothing.
+using SqlRow = std::vector<std::optional<std::string>>;
+
+// What the register needs of a database. Statements number their parameters
+// $1, $2, … in the order they first appear.
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+
+    // The register as messages name it.
+    [[nodiscard]] virtual std::string location() const = 0;
+    // A transaction that holds the register's write lock until commit or rollback:
+    // reservations run one after another, on every machine.
+    virtual void beginWrite() = 0;
+    virtual void beginRead() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+    virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters = {}) = 0;
+
+    // Inside a write transaction: the schema version found (0: a fresh, empty
+    // register), then the statements that make version `to` from `to - 1`.
+    [[nodiscard]] virtual int schemaVersion() = 0;
+    virtual void migrateTo(int to) = 0;
+};
+
+} // namespace cardgen

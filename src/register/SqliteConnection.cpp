@@ -1,0 +1,199 @@
+#include "register/SqliteConnection.h"
+
+#include "register/RegisterError.h"
+#include "register/RegisterSchema.h"
+
+#include <sqlite3.h>
+#include <system_error>
+
+namespace cardgen {
+
+namespace {
+
+// "CRG1" in the file header marks a cardgen register among SQLite files.
+constexpr std::int64_t kApplicationId = 0x43524731;
+constexpr int kBusyMilliseconds = 15000;
+
+// SQLite numbers parameters ?1, ?2, …; the register writes them $1, $2, ….
+std::string withSqliteParameters(std::string sql) {
+    for (std::size_t at = sql.find('$'); at != std::string::npos; at = sql.find('$', at + 1)) {
+        sql[at] = '?';
+    }
+    return sql;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql, int& status) {
+        status = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    [[nodiscard]] sqlite3_stmt* get() const noexcept { return statement_; }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+int bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+        return sqlite3_bind_null(statement, index);
+    }
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        return sqlite3_bind_int64(statement, index, *number);
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    const std::string& bytes = std::get<SqlBytes>(value).bytes;
+    return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
+
+std::optional<std::string> column(sqlite3_stmt* statement, int index) {
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(statement, index);
+        const int size = sqlite3_column_bytes(statement, index);
+        return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    }
+    default: {
+        const unsigned char* text = sqlite3_column_text(statement, index);
+        const int size = sqlite3_column_bytes(statement, index);
+        return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    }
+    }
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(std::filesystem::path path) : path_(std::move(path)) {
+    std::error_code error;
+    if (path_.has_parent_path()) {
+        std::filesystem::create_directories(path_.parent_path(), error);
+        if (error) {
+            throw RegisterError("cannot create the folder of the register " + location() + ": " + error.message());
+        }
+    }
+    const int status = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The destructor does not run when the constructor throws.
+    try {
+        if (status != SQLITE_OK) {
+            fail(status, "cannot open");
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyMilliseconds);
+        if (sqlite3_db_readonly(db_, "main") != 1) {
+            // Also the first read: a file that is no database fails here. A read-only
+            // register can still be listed; the first write says why it cannot.
+            execute("PRAGMA journal_mode=WAL");
+        }
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(db_);
+}
+
+std::string SqliteConnection::location() const {
+    return path_.string();
+}
+
+void SqliteConnection::fail(int code, const std::string& doing) const {
+    const int primary = code & 0xff;
+    const std::string where = "the register " + location();
+    if (primary == SQLITE_NOTADB) {
+        throw RegisterError(location() + " is not a cardgen register (not an SQLite database)");
+    }
+    const std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM) {
+        throw RegisterError(where + " is read-only: " + detail + " (check the permissions of the file and its folder)");
+    }
+    if (primary == SQLITE_CANTOPEN) {
+        throw RegisterError("cannot open " + where + ": " + detail + " (check the permissions of the file and its folder)");
+    }
+    if (primary == SQLITE_BUSY) {
+        throw RegisterError(where + " is busy: another program has held it for more than " +
+                            std::to_string(kBusyMilliseconds / 1000) + " seconds");
+    }
+    throw RegisterError(doing + " " + where + ": " + detail);
+}
+
+void SqliteConnection::execute(const std::string& sql) {
+    if (const int status = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); status != SQLITE_OK) {
+        fail(status, "cannot use");
+    }
+}
+
+void SqliteConnection::beginWrite() {
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        throw RegisterError("the register " + location() + " is read-only (check the permissions of the file and its folder)");
+    }
+    execute("BEGIN IMMEDIATE");
+}
+
+void SqliteConnection::beginRead() {
+    execute("BEGIN");
+}
+
+void SqliteConnection::commit() {
+    execute("COMMIT");
+}
+
+void SqliteConnection::rollback() noexcept {
+    if (sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+    int status = SQLITE_OK;
+    const Statement statement(db_, withSqliteParameters(sql), status);
+    if (status != SQLITE_OK) {
+        fail(status, "cannot read");
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (const int bound = bind(statement.get(), static_cast<int>(i + 1), parameters[i]); bound != SQLITE_OK) {
+            fail(bound, "cannot read");
+        }
+    }
+    std::vector<SqlRow> rows;
+    while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        SqlRow& row = rows.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+            row.push_back(column(statement.get(), i));
+        }
+    }
+    if (status != SQLITE_DONE) {
+        fail(status, "cannot use");
+    }
+    return rows;
+}
+
+int SqliteConnection::schemaVersion() {
+    const std::int64_t application = std::stoll(query("PRAGMA application_id", {}).at(0).at(0).value_or("0"));
+    const int version = std::stoi(query("PRAGMA user_version", {}).at(0).at(0).value_or("0"));
+    if (application == kApplicationId) {
+        return version;
+    }
+    const bool empty = query("SELECT count(*) FROM sqlite_master", {}).at(0).at(0) == "0";
+    if (application != 0 || !empty) {
+        throw RegisterError(location() + " is not a cardgen register (an SQLite database of another program)");
+    }
+    return 0;
+}
+
+void SqliteConnection::migrateTo(int to) {
+    for (const std::string& statement : schemaStep(to, SqlDialect{"INTEGER PRIMARY KEY", "BLOB"})) {
+        execute(statement);
+    }
+    execute("PRAGMA application_id=" + std::to_string(kApplicationId));
+    execute("PRAGMA user_version=" + std::to_string(to));
+}
+
+} // namespace cardgen

@@ -1,0 +1,117 @@
+#include "support/RowName.h"
+#include "../register/RegisterTestSupport.h"
+#include "cli/BatchesCommand.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace cardgen {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// A register with two batches: one issued to a file, one voided.
+class BatchesCommandTest : public ::testing::Test {
+protected:
+    BatchesCommandTest() {
+        choice_.defaultPath = (folder_.path() / "default.sqlite").string();
+        choice_.variable = (folder_.path() / "register.sqlite").string();
+        BatchRegister reg(connectRegister(*choice_.variable));
+        const std::int64_t first = reg.record(testing::batchOfRun("56M5F", "A1B2C", "00001", 50), OverlapPolicy::Refuse).id;
+        reg.markIssued(first, FileFacts{"/srv/cards.txt", 1350, std::string(64, 'a')});
+        const std::int64_t second =
+            reg.record(testing::batchOfRun("\xc3\xe6", "B", "1", 9), OverlapPolicy::Refuse).id; // "面"
+        reg.voidBatch(second, "test print", Actor{"clerk", "desk7", "2026-01-02T03:04:05Z"});
+    }
+
+    CommandOutput run(std::initializer_list<std::string_view> args) {
+        const std::vector<std::string_view> views(args);
+        return runBatchesCommand(views, choice_, Actor{"clerk", "desk7", "2026-01-02T03:04:05Z"});
+    }
+
+    testing::TemporaryFolder folder_;
+    RegisterChoice choice_;
+};
+
+TEST_F(BatchesCommandTest, TableListsEveryBatch) {
+    const CommandOutput out = run({});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_THAT(out.out, StartsWith("ID  CREATED (UTC)"));
+    EXPECT_THAT(out.out, HasSubstr("56M5FA1B2C00001 .. 56M5FA1B2C00050"));
+    EXPECT_THAT(out.out, HasSubstr("面B1 .. 面B9"));
+    EXPECT_THAT(out.out, HasSubstr("void"));
+    EXPECT_EQ(std::count(out.out.begin(), out.out.end(), '\n'), 3);
+}
+
+TEST_F(BatchesCommandTest, JsonForScripts) {
+    const CommandOutput out = run({"--json"});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_THAT(out.out, StartsWith("[{\"id\": 1, "));
+    EXPECT_THAT(out.out, HasSubstr("\"ranges\": [{\"prefix\": \"56M5FA1B2C\", \"width\": 5, \"first\": \"00001\", "
+                                   "\"last\": \"00050\"}]"));
+    EXPECT_THAT(out.out, HasSubstr("\"file\": {\"path\": \"/srv/cards.txt\", \"size\": 1350"));
+    EXPECT_THAT(out.out, HasSubstr("\"void\": {\"reason\": \"test print\", \"by\": \"clerk@desk7\""));
+    EXPECT_THAT(out.out, HasSubstr("\"faceValueCode\": \"面\""));
+}
+
+TEST_F(BatchesCommandTest, ShowAndVoid) {
+    const CommandOutput shown = run({"show", "1"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_THAT(shown.out, HasSubstr("file SHA-256      " + std::string(64, 'a')));
+    EXPECT_THAT(shown.out, HasSubstr("56M5FA1B2C00001 .. 56M5FA1B2C00050"));
+
+    EXPECT_EQ(run({"void", "1", "--reason", "paper jam"}).status, 0);
+    const CommandOutput again = run({"void", "1", "--reason=twice"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "cardgen-cli batches: batch 1 is void already\n");
+    EXPECT_THAT(run({"show", "1", "--json"}).out, HasSubstr("\"reason\": \"paper jam\", \"by\": \"clerk@desk7\""));
+}
+
+// --register wins over the variable; with neither, the default file.
+TEST_F(BatchesCommandTest, RegisterOptionWinsOverTheVariable) {
+    const std::string other = (folder_.path() / "other.sqlite").string();
+    const std::string otherList = run({"--register", other}).out;
+    EXPECT_EQ(std::count(otherList.begin(), otherList.end(), '\n'), 1) << otherList;
+    choice_.variable.reset();
+    EXPECT_EQ(run({}).out, "ID  CREATED (UTC)  USER@HOST  BY  COUNT  STATE  CARD NUMBERS\n");
+    EXPECT_TRUE(std::filesystem::exists(choice_.defaultPath));
+}
+
+struct BadRequest {
+    std::string_view name;
+    std::vector<std::string_view> args;
+    int status;
+    std::string message;
+};
+
+class BatchesBadRequestTest : public BatchesCommandTest, public ::testing::WithParamInterface<BadRequest> {};
+
+TEST_P(BatchesBadRequestTest, ClearMessageAndNothingChanged) {
+    const std::vector<BatchRecord> before = BatchRegister(connectRegister(*choice_.variable)).list();
+    const CommandOutput out = runBatchesCommand(GetParam().args, choice_, Actor::ofThisProcess());
+    EXPECT_EQ(out.status, GetParam().status);
+    EXPECT_THAT(out.err, StartsWith("cardgen-cli batches: " + GetParam().message));
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(BatchRegister(connectRegister(*choice_.variable)).list().size(), before.size());
+    EXPECT_EQ(BatchRegister(connectRegister(*choice_.variable)).find(1)->state, BatchState::Issued);
+}
+
+const BadRequest kBadRequests[] = {
+    {"VoidWithoutReason", {"void", "1"}, 2, "void needs --reason TEXT: say why the batch is withdrawn"},
+    {"VoidEmptyReason", {"void", "1", "--reason="}, 2, "void needs --reason TEXT: say why the batch is withdrawn"},
+    {"NoSuchBatch", {"show", "99"}, 2, "no batch 99 in the register "},
+    {"IdNotANumber", {"show", "1x"}, 2, "'1x' is not a batch id"},
+    {"IdZero", {"void", "0", "--reason", "r"}, 2, "'0' is not a batch id"},
+    {"MissingId", {"show"}, 2, "show takes one batch id"},
+    {"UnknownAction", {"delete", "1"}, 2, "unknown action 'delete': use show or void (see batches --help)"},
+    {"UnknownOption", {"--all"}, 2, "unknown option '--all' (see batches --help)"},
+    {"ReasonWithoutVoid", {"show", "1", "--reason", "r"}, 2, "--reason belongs to void"},
+    {"RegisterWithoutValue", {"--register"}, 2, "option --register needs a value"},
+    {"NotARegister", {"--register", "/proc/version"}, 1, "cannot open the register /proc/version"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchesBadRequestTest, ::testing::ValuesIn(kBadRequests), RowName());
+
+} // namespace
+} // namespace cardgen

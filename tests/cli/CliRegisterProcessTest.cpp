@@ -1,0 +1,218 @@
+#include "support/RowName.h"
+#include "../register/RegisterTestSupport.h"
+#include "register/Sha256.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cardgen {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using testing::Backend;
+using testing::TemporaryFolder;
+
+// One cardgen-cli process, its output and messages going to files in folder.
+class CliProcess {
+public:
+    CliProcess(const std::filesystem::path& folder, const std::string& name, std::vector<std::string> args,
+               const std::vector<std::string>& environment = {})
+        : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            return;
+        }
+        ::setpgid(0, 0);
+        const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::unsetenv("CARDGEN_REGISTER");
+        // Never the user's own register, whatever a run does.
+        ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+        for (const std::string& assignment : environment) {
+            ::putenv(const_cast<char*>(assignment.c_str()));
+        }
+        std::vector<char*> argv;
+        std::string program = CARDGEN_CLI_PATH;
+        argv.push_back(program.data());
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+
+    [[nodiscard]] pid_t pid() const noexcept { return pid_; }
+    // The exit status, or 128 + the signal that ended it.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    [[nodiscard]] std::string out() const { return testing::readFile(out_); }
+    [[nodiscard]] std::string err() const { return testing::readFile(err_); }
+
+private:
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+    pid_t pid_ = -1;
+};
+
+struct Finished {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Finished runCli(const std::filesystem::path& folder, std::vector<std::string> args,
+                const std::vector<std::string>& environment = {}) {
+    CliProcess process(folder, "run", std::move(args), environment);
+    const int status = process.wait();
+    return {status, process.out(), process.err()};
+}
+
+class CliRegisterRaceTest : public ::testing::TestWithParam<Backend> {};
+
+// Eight runs whose numbers all overlap start together: one writes its file, the
+// others exit 3 having written nothing.
+TEST_P(CliRegisterRaceTest, OneOfEightOverlappingRunsWrites) {
+    const TemporaryFolder folder;
+    const testing::FreshRegister fresh(GetParam());
+    (void)fresh.open();
+    std::vector<std::unique_ptr<CliProcess>> runs;
+    for (int k = 0; k < 8; ++k) {
+        runs.push_back(std::make_unique<CliProcess>(
+            folder.path(), "run" + std::to_string(k),
+            std::vector<std::string>{"--register", fresh.location(), "--start", std::to_string(1000 + 10 * k),
+                                     "--count", "500", "-o", (folder.path() / ("cards" + std::to_string(k))).string()}));
+    }
+    int winners = 0;
+    int refused = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int status = runs[static_cast<std::size_t>(k)]->wait();
+        const bool written = std::filesystem::exists(folder.path() / ("cards" + std::to_string(k)));
+        if (status == 0) {
+            ++winners;
+            EXPECT_TRUE(written);
+        } else {
+            EXPECT_EQ(status, 3) << runs[static_cast<std::size_t>(k)]->err();
+            EXPECT_FALSE(written);
+            EXPECT_THAT(runs[static_cast<std::size_t>(k)]->err(), HasSubstr("was issued already, in batch 1 of "));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(refused, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CliRegisterRaceTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& row) { return testing::backendName(row.param); });
+
+class CliRegisterTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder_;
+    std::string register_ = (folder_.path() / "register.sqlite").string();
+
+    std::vector<BatchRecord> batches() { return BatchRegister(connectRegister(register_)).list(); }
+};
+
+// The file is recorded as written: path, size and SHA-256 of its bytes.
+TEST_F(CliRegisterTest, CommittedFileIsIssuedWithItsDigest) {
+    const std::string path = (folder_.path() / "cards.txt").string();
+    const Finished run = runCli(folder_.path(), {"--register", register_, "--count", "50", "-o", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<BatchRecord> all = batches();
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_EQ(all[0].state, BatchState::Issued);
+    EXPECT_EQ(all[0].file->path, path);
+    const std::string bytes = testing::readFile(path);
+    EXPECT_EQ(all[0].file->size, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(all[0].file->sha256, Sha256::of(bytes));
+    EXPECT_EQ(all[0].count, 50);
+    EXPECT_EQ(all[0].frontEnd, "cli");
+}
+
+// The default run twice: the second names the first and writes nothing.
+TEST_F(CliRegisterTest, SecondRunOfTheSameNumbersIsRefused) {
+    const std::string first = (folder_.path() / "first.txt").string();
+    const std::string second = (folder_.path() / "second.txt").string();
+    ASSERT_EQ(runCli(folder_.path(), {"-o", first}, {"CARDGEN_REGISTER=" + register_}).status, 0);
+    const Finished refused = runCli(folder_.path(), {"--start", "00050", "-o", second}, {"CARDGEN_REGISTER=" + register_});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_THAT(refused.err,
+                MatchesRegex("cardgen-cli: card number 56M5FA1B2C00050 was issued already, in batch 1 of "
+                             "[-0-9T:]+Z by [^ ]+ on [^ ]+ \\(register .*register.sqlite\\); nothing written\n"));
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(batches().size(), 1U);
+    // The same to standard output: not a line out.
+    const Finished streamed = runCli(folder_.path(), {"--register", register_});
+    EXPECT_EQ(streamed.status, 3);
+    EXPECT_EQ(streamed.out, "");
+}
+
+// --register wins over the variable; with neither, nothing is recorded anywhere.
+TEST_F(CliRegisterTest, OnlyANamedRegisterIsUsed) {
+    const std::string other = (folder_.path() / "other.sqlite").string();
+    ASSERT_EQ(runCli(folder_.path(), {"--register", other, "--count", "2"}, {"CARDGEN_REGISTER=" + register_}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_FALSE(std::filesystem::exists(register_));
+    ASSERT_EQ(runCli(folder_.path(), {"--count", "2"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "xdg"));
+}
+
+// A run to standard output keeps its numbers once lines are out, even if the
+// reader then goes away.
+TEST_F(CliRegisterTest, StreamKeepsItsNumbers) {
+    const Finished run = runCli(folder_.path(), {"--register", register_, "--count", "3"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(batches().at(0).state, BatchState::Issued);
+    EXPECT_FALSE(batches().at(0).file);
+}
+
+// A file never committed leaves its reservation void, saying why.
+TEST_F(CliRegisterTest, UnwrittenFileVoidsItsReservation) {
+    const std::string path = (folder_.path() / "missing" / "cards.txt").string();
+    const Finished failed = runCli(folder_.path(), {"--register", register_, "-o", path});
+    EXPECT_EQ(failed.status, 1);
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Void);
+    EXPECT_THAT(batch.voidReason, HasSubstr("cannot write '" + path + "'"));
+    // and the numbers are free again
+    EXPECT_EQ(runCli(folder_.path(), {"--register", register_, "--count", "1"}).status, 0);
+}
+
+TEST_F(CliRegisterTest, InterruptedFileVoidsItsReservation) {
+    CliProcess run(folder_.path(), "long",
+                   {"--register", register_, "--count", "2000000000", "-o", (folder_.path() / "big.txt").string()});
+    // Wait until the reservation is in, then stop the run.
+    for (int i = 0; i < 200 && (!std::filesystem::exists(register_) || batches().empty()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(run.pid(), SIGINT);
+    EXPECT_EQ(run.wait(), 128 + SIGINT);
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Void);
+    EXPECT_EQ(batch.voidReason, "stopped by signal 2 before the file was complete");
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "big.txt"));
+}
+
+TEST_F(CliRegisterTest, UnusableRegisterStopsTheRunBeforeItWrites) {
+    const std::string path = (folder_.path() / "cards.txt").string();
+    testing::writeFile(register_, "not a database, and not to be touched");
+    const Finished run = runCli(folder_.path(), {"--register", register_, "-o", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "cardgen-cli: " + register_ + " is not a cardgen register (not an SQLite database); nothing written\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace
+} // namespace cardgen

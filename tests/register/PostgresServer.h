@@ -1,0 +1,115 @@
+#pragma once
+
+#include "support/TemporaryFolder.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace cardgen::testing {
+
+// A throwaway PostgreSQL cluster in a temporary folder, reached over a Unix socket
+// in that folder. The server refuses to run as root, so as root it runs as nobody.
+class PostgresServer {
+public:
+    PostgresServer() {
+        const std::filesystem::path bin = serverBin();
+        data_ = folder_.path() / "data";
+        runAsUser_ = ::geteuid() == 0;
+        if (runAsUser_) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr || ::chown(folder_.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+                throw std::runtime_error("cannot hand the cluster folder to nobody");
+            }
+        }
+        run({(bin / "initdb").string(), "-D", data_.string(), "-U", "cardgen", "--auth=trust", "-E", "UTF8",
+             "--no-sync", "--no-instructions"});
+        run({(bin / "pg_ctl").string(), "-D", data_.string(), "-l", (folder_.path() / "log").string(), "-w", "-s",
+             "-o", "-c listen_addresses='' -c fsync=off -k " + folder_.path().string(), "start"});
+        started_ = true;
+        pgCtl_ = (bin / "pg_ctl").string();
+    }
+    ~PostgresServer() {
+        if (started_) {
+            try {
+                run({pgCtl_, "-D", data_.string(), "-m", "immediate", "-w", "-s", "stop"});
+            } catch (...) {
+            }
+        }
+    }
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    // A URI for a database of the cluster; "postgres" exists from the start.
+    [[nodiscard]] std::string uri(const std::string& database = "postgres") const {
+        std::string host;
+        for (const char c : folder_.path().string()) {
+            host += c == '/' ? std::string("%2F") : std::string(1, c);
+        }
+        return "postgresql://cardgen@" + host + "/" + database;
+    }
+
+    // A fresh, empty database.
+    [[nodiscard]] std::string freshDatabase() {
+        const std::string name = "register" + std::to_string(++databases_);
+        run({(serverBin() / "createdb").string(), "-h", folder_.path().string(), "-U", "cardgen", name});
+        return uri(name);
+    }
+
+private:
+    static std::filesystem::path serverBin() {
+        std::filesystem::path newest;
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql")) {
+            if (std::filesystem::exists(entry.path() / "bin" / "initdb") && entry.path() > newest) {
+                newest = entry.path();
+            }
+        }
+        if (newest.empty()) {
+            throw std::runtime_error("no PostgreSQL server installed (the postgresql package)");
+        }
+        return newest / "bin";
+    }
+
+    void run(std::vector<std::string> command) const {
+        if (runAsUser_) {
+            command.insert(command.begin(),
+                           {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (std::string& word : command) {
+                argv.push_back(word.data());
+            }
+            argv.push_back(nullptr);
+            // Chatter goes to the server's log, beside its own messages.
+            const int log = ::open((folder_.path() / "setup.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::chdir(folder_.path().c_str());
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            throw std::runtime_error("PostgreSQL test server: " + command.front() + " failed:\n" +
+                                     readFile(folder_.path() / "setup.log") + readFile(folder_.path() / "log"));
+        }
+    }
+
+    TemporaryFolder folder_;
+    std::filesystem::path data_;
+    std::string pgCtl_;
+    bool runAsUser_ = false;
+    bool started_ = false;
+    int databases_ = 0;
+};
+
+} // namespace cardgen::testing
