@@ -43,10 +43,11 @@ fail() {
     exit 1
 }
 
-# Waits for a shown window whose whole title is $1 and prints its id.
+# Waits (up to 30 s, for a loaded machine or a sanitizer build) for a shown window
+# whose whole title is $1 and prints its id.
 wait_for_window() {
     local id
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
         if [[ -n "$id" ]]; then
             echo "$id"
@@ -58,7 +59,7 @@ wait_for_window() {
 }
 
 wait_until_gone() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         if [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]]; then
             return 0
         fi
