@@ -260,6 +260,18 @@ std::optional<BatchRecord> BatchRegister::load(std::int64_t id, bool withBlocks)
     return batch;
 }
 
+std::vector<BatchRecord> BatchRegister::withFile(const std::string& sha256) {
+    return inTransaction(false, [&] {
+        std::vector<BatchRecord> batches;
+        for (const SqlRow& row : connection_->query("SELECT id FROM batch WHERE file_sha256 = $1 ORDER BY id", {sha256})) {
+            if (std::optional<BatchRecord> batch = load(number(row[0]), true)) {
+                batches.push_back(std::move(*batch));
+            }
+        }
+        return batches;
+    });
+}
+
 std::vector<BatchRecord> BatchRegister::list() {
     return inTransaction(false, [&] {
         std::vector<BatchRecord> batches;

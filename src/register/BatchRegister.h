@@ -44,6 +44,8 @@ public:
     bool voidBatch(std::int64_t id, const std::string& reason, const Actor& actor);
 
     [[nodiscard]] std::optional<BatchRecord> find(std::int64_t id);
+    // The batches whose file has this SHA-256, oldest first, with their blocks.
+    [[nodiscard]] std::vector<BatchRecord> withFile(const std::string& sha256);
     // Every batch, oldest first.
     [[nodiscard]] std::vector<BatchRecord> list();
     [[nodiscard]] std::string location() const { return connection_->location(); }

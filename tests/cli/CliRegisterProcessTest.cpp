@@ -214,5 +214,47 @@ TEST_F(CliRegisterTest, UnusableRegisterStopsTheRunBeforeItWrites) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// verify --register finds the batch a list was written as, and each way a list is not one.
+TEST_F(CliRegisterTest, VerifyFindsTheBatchTheListWasWrittenAs) {
+    const auto path = [&](const std::string& name) { return (folder_.path() / name).string(); };
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--count", "20", "--format", "csv", "-o", path("a.csv")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--face", "12", "--batch", "34", "--check-char", "luhn",
+                                      "--count", "20", "-o", path("b.txt")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--batch", "VV", "--count", "5", "-o", path("void.txt")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"batches", "void", "3", "--reason", "misprint", "--register", register_}).status, 0);
+    // A list recorded as a batch of other numbers: a register written by hand.
+    ASSERT_EQ(runCli(folder_.path(), {"--batch", "OO", "--count", "5", "-o", path("other.txt")}).status, 0);
+    BatchRecord other = testing::batchOfRun("X", "Y", "001", 5);
+    other.file = FileFacts{path("other.txt"), 0, Sha256::of(testing::readFile(path("other.txt")))};
+    (void)BatchRegister(connectRegister(register_)).record(other, OverlapPolicy::Record);
+    std::string changed = testing::readFile(path("a.csv"));
+    changed[changed.size() - 3] = changed[changed.size() - 3] == '1' ? '2' : '1';
+    testing::writeFile(path("changed.csv"), changed);
+
+    const struct {
+        std::string list;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"a.csv", 0, "register: batch 1 of "},
+        {"b.txt", 0, "register: batch 2 of "}, // numbers recorded before their check digit
+        {"changed.csv", 1, "changed.csv: no batch in the register " + register_ + " was written as this file"},
+        {"void.txt", 1, "void.txt: batch 3 of "},
+        {"other.txt", 1, "other.txt: the card numbers differ from batch 4 of "},
+    };
+    for (const auto& row : cases) {
+        const Finished run = runCli(folder_.path(), {"verify", path(row.list), "--register", register_});
+        EXPECT_EQ(run.status, row.status) << row.list << run.out << run.err;
+        EXPECT_THAT(run.out, HasSubstr(row.says)) << row.list;
+    }
+    EXPECT_THAT(runCli(folder_.path(), {"verify", path("void.txt"), "--register", register_}).out,
+                HasSubstr("is void (misprint)"));
+    // Reading only: a register that is not there is not made.
+    const Finished missing = runCli(folder_.path(), {"verify", path("a.csv"), "--register", path("none.sqlite")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "cardgen-cli: no register at '" + path("none.sqlite") + "'\n");
+    EXPECT_FALSE(std::filesystem::exists(path("none.sqlite")));
+}
+
 } // namespace
 } // namespace cardgen
