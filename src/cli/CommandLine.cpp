@@ -191,7 +191,8 @@ public:
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
             location && settings.count > 0) {
             try {
-                reservation = std::make_unique<RunReservation>(*location, settings, Actor::ofThisProcess());
+                reservation = std::make_unique<RunReservation>(*location, settings, options_.readability,
+                                                               Actor::ofThisProcess());
             } catch (const RegisterError& error) {
                 return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
             }

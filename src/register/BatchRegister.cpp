@@ -14,7 +14,7 @@ namespace {
 const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
-    "overlap_batch, overlap_card";
+    "overlap_batch, overlap_card, no_lookalikes, check_scheme";
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
@@ -50,6 +50,8 @@ BatchRecord batchOfRow(const SqlRow& row) {
         batch.overlapBatch = number(row[17]);
     }
     batch.overlapCard = row[18].value_or("");
+    batch.noLookalikes = number(row[19]) != 0;
+    batch.checkScheme = row[20].value_or("");
     return batch;
 }
 
@@ -172,13 +174,15 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
         batch.state = policy == OverlapPolicy::Record ? BatchState::Issued : BatchState::Pending;
         const std::vector<SqlRow> inserted = connection_->query(
             "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
-            "password_mode, password_length, file_path, file_size, file_sha256, state) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) RETURNING id",
             {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
              SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
              batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->size) : SqlValue(nullptr),
-             batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state))});
+             batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state)),
+             std::int64_t{batch.noLookalikes ? 1 : 0},
+             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme)});
         outcome.id = number(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",

@@ -1,11 +1,13 @@
 #include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
+#include "core/PasswordStrength.h"
 #include "register/Sha256.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -254,6 +256,56 @@ TEST_F(CliRegisterTest, VerifyFindsTheBatchTheListWasWrittenAs) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "cardgen-cli: no register at '" + path("none.sqlite") + "'\n");
     EXPECT_FALSE(std::filesystem::exists(path("none.sqlite")));
+}
+
+// batches show gives the strength a run of the batch's settings reports, look-alikes
+// left out included.
+TEST_F(CliRegisterTest, ShowGivesTheStrengthOfTheBatchAsDrawn) {
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--mode", "digits-lower", "--length", "6",
+                                      "--no-lookalikes", "--face", "12", "--batch", "34", "--check-char", "damm",
+                                      "--count", "40", "--report", "-o", (folder_.path() / "a.txt").string()})
+                  .status,
+              0);
+    const Finished show = runCli(folder_.path(), {"batches", "show", "1", "--register", register_});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_THAT(show.out, HasSubstr("  look-alikes       left out\n  check character   damm\n"));
+    std::string indented;
+    const std::string report = strengthReport(PasswordMode::DigitsLower, true, 6, 40);
+    for (std::size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) {
+        indented += "  " + report.substr(at, report.find('\n', at) + 1 - at);
+    }
+    EXPECT_THAT(show.out, HasSubstr(indented));
+    EXPECT_THAT(runCli(folder_.path(), {"batches", "show", "1", "--json", "--register", register_}).out,
+                HasSubstr("\"noLookalikes\": true, \"checkCharacter\": \"damm\""));
+}
+
+// A csv list is recorded as the bytes written, whatever their layout.
+TEST_F(CliRegisterTest, CsvFileIsRecordedAsWritten) {
+    const std::string path = (folder_.path() / "cards.csv").string();
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--count", "30", "--format", "csv", "-o", path}).status, 0);
+    const std::string bytes = testing::readFile(path);
+    ASSERT_TRUE(bytes.starts_with("card_number,password\r\n"));
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Issued);
+    EXPECT_EQ(batch.file->size, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(batch.file->sha256, Sha256::of(bytes));
+}
+
+// -o naming a FIFO streams: the batch is kept once its first line is out, even when
+// the reader then goes away, and records no file.
+TEST_F(CliRegisterTest, FifoKeepsItsNumbersOnceALineIsOut) {
+    const std::string fifo = (folder_.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CliProcess run(folder_.path(), "fifo", {"--register", register_, "--count", "2000000000", "-o", fifo});
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char line[64];
+    ASSERT_GT(::read(reader, line, sizeof line), 0);
+    ::close(reader);
+    EXPECT_EQ(run.wait(), 128 + SIGPIPE);
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Issued);
+    EXPECT_FALSE(batch.file);
 }
 
 } // namespace

@@ -248,6 +248,33 @@ TEST_P(RegisterLifecycleTest, ExportsAreRecordedOverEarlierBatches) {
     EXPECT_EQ(later.overlap->firstSharedCard, "A005");
 }
 
+// A register of the first version gains the drawing settings; its batches read as
+// drawn from the whole class with no check character.
+TEST_P(RegisterLifecycleTest, FirstVersionRegisterIsBroughtUpToDate) {
+    const testing::FreshRegister fresh(GetParam());
+    {
+        const std::unique_ptr<SqlConnection> old = connectRegister(fresh.location());
+        old->beginWrite();
+        old->migrateTo(1);
+        old->query("INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
+                   "password_mode, password_length, state) VALUES ('2026-01-01T00:00:00Z', 'clerk', 'desk7', 'cli', "
+                   "$1, $2, 50, 'digits', 8, 'issued')",
+                   {SqlBytes{"56M5F"}, SqlBytes{"A1B2C"}});
+        old->commit();
+    }
+    const auto reg = fresh.open();
+    const BatchRecord before = reg->find(1).value();
+    EXPECT_EQ(before.user, "clerk");
+    EXPECT_FALSE(before.noLookalikes);
+    EXPECT_EQ(before.checkScheme, "");
+    BatchRecord run = batchOfRun("12", "34", "001", 5);
+    run.noLookalikes = true;
+    run.checkScheme = "luhn";
+    const BatchRecord after = reg->find(reg->record(run, OverlapPolicy::Refuse).id).value();
+    EXPECT_TRUE(after.noLookalikes);
+    EXPECT_EQ(after.checkScheme, "luhn");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegisterLifecycleTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& row) { return testing::backendName(row.param); });
 
