@@ -15,6 +15,8 @@ const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
     "overlap_batch, overlap_card, no_lookalikes, check_scheme";
+// The same in a first-version register, which has no drawing settings.
+const std::string kFirstVersionColumns = kBatchColumns.substr(0, kBatchColumns.find(", no_lookalikes")) + ", NULL, NULL";
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
@@ -81,6 +83,9 @@ std::unique_ptr<SqlConnection> connectRegister(const std::string& location) {
 }
 
 template <typename Work> auto BatchRegister::inTransaction(bool write, Work work) {
+    if (write && !notUpgraded_.empty()) {
+        throw RegisterError(notUpgraded_);
+    }
     if (write) {
         connection_->beginWrite();
     } else {
@@ -96,7 +101,8 @@ template <typename Work> auto BatchRegister::inTransaction(bool write, Work work
     }
 }
 
-BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {
+BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
+    : connection_(std::move(connection)), batchColumns_(kBatchColumns) {
     // Reading the version first lets a read-only but current register be listed.
     const int found = inTransaction(false, [&] { return connection_->schemaVersion(); });
     if (found > kRegisterSchemaVersion) {
@@ -107,13 +113,22 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection) : connec
     if (found == kRegisterSchemaVersion) {
         return;
     }
-    inTransaction(true, [&] {
-        // Another process may have brought it up to date since.
-        for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
-            connection_->migrateTo(to);
+    try {
+        inTransaction(true, [&] {
+            // Another process may have brought it up to date since.
+            for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
+                connection_->migrateTo(to);
+            }
+            return 0;
+        });
+    } catch (const RegisterError& error) {
+        // An earlier register that cannot be written here can still be read as it is.
+        if (found < 1) {
+            throw;
         }
-        return 0;
-    });
+        notUpgraded_ = error.what();
+        batchColumns_ = kFirstVersionColumns;
+    }
 }
 
 std::optional<Overlap> BatchRegister::claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap) {
@@ -249,7 +264,7 @@ std::optional<BatchRecord> BatchRegister::find(std::int64_t id) {
 
 std::optional<BatchRecord> BatchRegister::load(std::int64_t id, bool withBlocks) {
     const std::vector<SqlRow> rows =
-        connection_->query("SELECT " + kBatchColumns + " FROM batch WHERE id = $1", {id});
+        connection_->query("SELECT " + batchColumns_ + " FROM batch WHERE id = $1", {id});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -279,7 +294,7 @@ std::vector<BatchRecord> BatchRegister::withFile(const std::string& sha256) {
 std::vector<BatchRecord> BatchRegister::list() {
     return inTransaction(false, [&] {
         std::vector<BatchRecord> batches;
-        for (const SqlRow& row : connection_->query("SELECT " + kBatchColumns + " FROM batch ORDER BY id", {})) {
+        for (const SqlRow& row : connection_->query("SELECT " + batchColumns_ + " FROM batch ORDER BY id", {})) {
             batches.push_back(batchOfRow(row));
         }
         // Both in id order: one pass hands every batch its ranges.

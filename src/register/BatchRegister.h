@@ -57,6 +57,8 @@ private:
     std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);
 
     std::unique_ptr<SqlConnection> connection_;
+    std::string batchColumns_; // what a batch is read from, by the register's version
+    std::string notUpgraded_;  // why an earlier register could not be brought up to date; it is then only read
 };
 
 // Opens a register named by a postgresql:// (or postgres://) URI or a file path.
