@@ -2,6 +2,7 @@
 #include "RegisterTestSupport.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
+#include "register/RegisterSchema.h"
 #include "register/Sha256.h"
 #include "register/SqliteConnection.h"
 
@@ -72,7 +73,8 @@ const BadFileCase kBadFiles[] = {
          BatchRegister(connectRegister(path.string()));
          SqliteConnection(path).query("PRAGMA user_version=99", {});
      },
-     "was written by a newer cardgen (register version 99; this cardgen knows up to version 1)"},
+     "was written by a newer cardgen (register version 99; this cardgen knows up to version " +
+         std::to_string(kRegisterSchemaVersion) + ")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SqliteBadFileTest, ::testing::ValuesIn(kBadFiles), RowName());
