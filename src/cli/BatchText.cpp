@@ -1,10 +1,15 @@
 #include "cli/BatchText.h"
 
+#include "core/Lookalikes.h"
+#include "core/PasswordModeNames.h"
+#include "core/PasswordStrength.h"
 #include "text/Gbk.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace cardgen {
 
@@ -96,6 +101,26 @@ std::string batchTable(const std::vector<BatchRecord>& batches) {
     return text;
 }
 
+namespace {
+
+// How hard the batch's passwords are to guess, when the register names their class.
+std::optional<PasswordStrength> strengthOf(const BatchRecord& batch) {
+    for (const auto& [name, mode] : kPasswordModeNames) {
+        if (name == batch.passwordMode && batch.passwordLength > 0) {
+            return passwordStrength(characterWeights(passwordTable(mode, batch.noLookalikes)), batch.passwordLength,
+                                    batch.count);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string jsonNumber(double value) {
+    std::array<char, 32> text{};
+    return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
+}
+
+} // namespace
+
 std::string batchDetails(const BatchRecord& batch) {
     std::string text = "batch " + std::to_string(batch.id) + "\n";
     const auto field = [&](const std::string& name, const std::string& value) {
@@ -111,6 +136,8 @@ std::string batchDetails(const BatchRecord& batch) {
     field("batch code", displayText(batch.batchCode));
     field("count", std::to_string(batch.count));
     field("password", batch.passwordMode.empty() ? "" : batch.passwordMode + ", " + std::to_string(batch.passwordLength) + " characters");
+    field("look-alikes", batch.noLookalikes ? "left out" : "");
+    field("check character", batch.checkScheme);
     if (batch.file) {
         field("file", batch.file->path);
         field("file size", std::to_string(batch.file->size) + " bytes");
@@ -123,6 +150,15 @@ std::string batchDetails(const BatchRecord& batch) {
     }
     if (batch.overlapBatch) {
         field("repeats", "batch " + std::to_string(*batch.overlapBatch) + ", first at " + displayText(batch.overlapCard));
+    }
+    if (const std::optional<PasswordStrength> strength = strengthOf(batch)) {
+        // The figures a run prints with --report, indented under the batch.
+        const std::string report = formatStrengthReport(*strength, batch.count);
+        for (std::size_t at = 0; at < report.size();) {
+            const std::size_t end = report.find('\n', at);
+            text += "  " + report.substr(at, end - at) + "\n";
+            at = end == std::string::npos ? report.size() : end + 1;
+        }
     }
     text += "  ranges\n";
     for (const DigitBlock& block : batch.blocks) {
@@ -138,7 +174,15 @@ std::string batchJson(const BatchRecord& batch) {
                        json(displayText(batch.faceValueCode)) + ", \"batchCode\": " + json(displayText(batch.batchCode)) +
                        ", \"count\": " + std::to_string(batch.count) + ", \"passwordMode\": " + json(batch.passwordMode) +
                        ", \"passwordLength\": " + std::to_string(batch.passwordLength) +
+                       ", \"noLookalikes\": " + (batch.noLookalikes ? "true" : "false") +
+                       ", \"checkCharacter\": " + (batch.checkScheme.empty() ? "null" : json(batch.checkScheme)) +
                        ", \"state\": " + json(std::string(stateName(batch.state)));
+    if (const std::optional<PasswordStrength> strength = strengthOf(batch)) {
+        text += ", \"strength\": {\"bits\": " + jsonNumber(strength->bits) +
+                ", \"possiblePasswordsLog2\": " + jsonNumber(strength->spaceLog2) +
+                ", \"expectedRepeats\": " + jsonNumber(strength->expectedRepeats) +
+                ", \"oneGuessChance\": " + jsonNumber(strength->oneGuessChance) + "}";
+    }
     if (batch.file) {
         text += ", \"file\": {\"path\": " + json(batch.file->path) + ", \"size\": " + std::to_string(batch.file->size) +
                 ", \"sha256\": " + json(batch.file->sha256) + "}";

@@ -48,7 +48,7 @@ constexpr std::string_view kLookalikeFreeSets = "{look-alike-free sets}\n";
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli [options]
        cardgen-cli keygen FILE
-       cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
+       cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
        cardgen-cli batches [show ID | void ID --reason TEXT] [--json] [--register REG]
 Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
 password, CR LF. The card number is the face-value code, the batch code and the
@@ -191,7 +191,8 @@ public:
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
             location && settings.count > 0) {
             try {
-                reservation = std::make_unique<RunReservation>(*location, settings, Actor::ofThisProcess());
+                reservation = std::make_unique<RunReservation>(*location, settings, options_.readability,
+                                                               Actor::ofThisProcess());
             } catch (const RegisterError& error) {
                 return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/ReadabilityOptions.h"
 #include "core/GenerationSettings.h"
 #include "register/BatchRegister.h"
 #include "register/Sha256.h"
@@ -20,7 +21,8 @@ namespace cardgen {
 class RunReservation {
 public:
     // Opens the register at location and reserves; overlap() tells whether it was refused.
-    RunReservation(const std::string& location, const GenerationSettings& settings, Actor actor);
+    RunReservation(const std::string& location, const GenerationSettings& settings,
+                   const ReadabilityOptions& readability, Actor actor);
 
     [[nodiscard]] const std::optional<Overlap>& overlap() const noexcept { return overlap_; }
     [[nodiscard]] std::string location() const { return register_->location(); }
@@ -29,6 +31,8 @@ public:
     void writesFile(const std::filesystem::path& path);
     // Each piece of the list once written. A stream keeps its numbers with its first line.
     [[nodiscard]] std::string linesOut(std::span<const char> bytes);
+    // A stream whose first line is not out yet.
+    [[nodiscard]] bool awaitsFirstLine() const noexcept { return !file_ && !kept_; }
     // The file is committed: issued with its path, size and SHA-256.
     [[nodiscard]] std::string complete();
     // The lines never went out whole: void with the reason, unless kept already.
@@ -48,7 +52,8 @@ private:
 };
 
 // The batch a run of these settings makes, as the register records it.
-[[nodiscard]] BatchRecord batchOfSettings(const GenerationSettings& settings, const Actor& actor);
+[[nodiscard]] BatchRecord batchOfSettings(const GenerationSettings& settings, const ReadabilityOptions& readability,
+                                          const Actor& actor);
 
 // The message for a refused run: which batch holds which number first.
 [[nodiscard]] std::string overlapMessage(const Overlap& overlap, const std::string& location);

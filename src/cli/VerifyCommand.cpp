@@ -4,14 +4,22 @@
 #include "cli/CommandLine.h"
 #include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
+#include "cli/BatchText.h"
+#include "cli/RegisterMatch.h"
 #include "export/KeyFile.h"
+#include "register/RegisterError.h"
+#include "register/Sha256.h"
 #include "verify/ListVerifier.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +28,7 @@ namespace cardgen {
 namespace {
 
 constexpr std::string_view kHelp =
-    R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE]
+    R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
 Checks a list before it is sent: txt, csv or jsonl, told apart by its content.
 Every line must be a card number and a password; every password of the same
 class and length; no card number twice. Reports the number of cards, the
@@ -31,6 +39,9 @@ repeats of earlier ones (a figure, not a fault).
                     exactly one hash line, in the list's order, and every hash
                     matches the card's password under the key
   --key KEYFILE     the key the hash file was made with
+  --register REG    also check that the list is a batch of this register (a
+                    file path or a postgresql:// URI) as it was written: a batch
+                    that is not void has the list's SHA-256 and card numbers
   -h, --help        show this help
 
 The list streams through in fixed memory, apart from two checks for repeats:
@@ -47,6 +58,7 @@ struct VerifyOptions {
     std::optional<std::string> list;
     std::optional<std::string> hashes;
     std::optional<std::string> key;
+    std::optional<std::string> registerLocation;
     bool help = false;
 };
 
@@ -70,11 +82,12 @@ std::string parse(std::span<const std::string_view> args, VerifyOptions& options
         }
         if (arg == "-h" || arg == "--help") {
             options.help = true;
-        } else if (arg == "--hashes" || arg == "--key") {
+        } else if (arg == "--hashes" || arg == "--key" || arg == "--register") {
             if (!value && i + 1 == args.size()) {
                 return "option " + std::string(arg) + " needs a file name";
             }
-            (arg == "--hashes" ? options.hashes : options.key) = std::string(value ? *value : args[++i]);
+            (arg == "--hashes" ? options.hashes : arg == "--key" ? options.key : options.registerLocation) =
+                std::string(value ? *value : args[++i]);
         } else if (arg.starts_with("-") && arg.size() > 1) {
             return "unknown option " + inQuotes(arg) + " for verify (see verify --help)";
         } else if (options.list) {
@@ -139,7 +152,7 @@ std::string_view encodingName(CardEncoding encoding) noexcept {
     return "ASCII";
 }
 
-std::string describe(const VerifyReport& report, const VerifyOptions& options) {
+std::string describe(const VerifyReport& report, const VerifyOptions& options, const std::string& registerLine = "") {
     std::string text = printableText(*options.list) + ": " + std::string(nameOf(report.format)) + ", " +
                        (report.lineEnd == LineEndKind::CrLf ? "CR LF" : "LF") + ", " +
                        std::string(encodingName(report.encoding)) + "\n";
@@ -168,6 +181,7 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options) {
         text += "hashes: " + std::to_string(report.hashesMatched) + " of " + std::to_string(report.cards) +
                 " cards match (" + std::to_string(report.hashLines) + " hash lines)\n";
     }
+    text += registerLine;
     for (const Problem& problem : report.problems) {
         // Messages quote card numbers out of the files, which may hold any byte.
         text += printableText(problem.file == ProblemFile::List ? *options.list : *options.hashes);
@@ -188,6 +202,30 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options) {
                     : "\n";
     }
     return text;
+}
+
+// A register to read: a file that is not there is a mistake, not a new register.
+std::unique_ptr<BatchRegister> openRegister(const std::string& location) {
+    std::error_code error;
+    if (location.find("://") == std::string::npos && !std::filesystem::exists(location, error)) {
+        throw RegisterError("no register at " + inQuotes(location));
+    }
+    return std::make_unique<BatchRegister>(connectRegister(location));
+}
+
+// Feeds the rest of fd to the digest.
+void readRest(int fd, Sha256& digest) {
+    std::vector<char> block(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        digest.add({block.data(), static_cast<std::size_t>(got)});
+    }
 }
 
 class Verify {
@@ -224,6 +262,18 @@ public:
             input.hashFd = hashes->fd();
             input.key = &*key.key;
         }
+        // Opened first, so that a wrong register is told before a long read.
+        std::unique_ptr<BatchRegister> reg;
+        Sha256 digest;
+        if (options_.registerLocation) {
+            try {
+                reg = openRegister(*options_.registerLocation);
+            } catch (const RegisterError& error) {
+                return usage(printableText(error.what()));
+            }
+            input.onRead = [&](std::string_view bytes) { digest.add(bytes); };
+            input.everyRange = true;
+        }
         // Lines of a list are alike: the first block tells how many the file holds.
         std::optional<ProgressMeter> progress;
         const ProgressMeter::Clock::time_point start = env_.now();
@@ -241,7 +291,7 @@ public:
                 }
             };
         }
-        const VerifyReport report = verifyList(input);
+        VerifyReport report = verifyList(input);
         if (progress) {
             say(env_.errorFd, progress->clear());
         }
@@ -252,7 +302,25 @@ public:
             return usage(inQuotes(*options_.list) +
                          " is a hash file, not a list: give the list first and the hash file with --hashes");
         }
-        say(env_.outputFd, describe(report, options_));
+        std::string registerLine;
+        if (reg) {
+            // The digest is of the whole file, also past where the checks gave up.
+            readRest(list.fd(), digest);
+            try {
+                const RegisterMatch match = matchInRegister(*reg, digest.hex(), report);
+                if (match.batch) {
+                    registerLine = "register: " + printableText(match.message) + "\n";
+                } else {
+                    report.problems.insert(report.problems.begin(), Problem{ProblemFile::List, 0, match.message});
+                    report.problems.resize(std::min(report.problems.size(), ProblemLog::kKept));
+                    ++report.problemCount;
+                }
+            } catch (const RegisterError& error) {
+                say(env_.outputFd, describe(report, options_));
+                return usage(printableText(error.what()));
+            }
+        }
+        say(env_.outputFd, describe(report, options_, registerLine));
         return report.clean() ? exitStatus::kDone : exitStatus::kFailed;
     }
 

@@ -7,7 +7,7 @@
 
 namespace cardgen {
 
-// cardgen-cli verify LIST [--hashes FILE --key KEYFILE]: the arguments after "verify".
+// cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]: the arguments after "verify".
 // Gives 0 when the list is clean, 1 when problems were found, 2 for bad usage.
 [[nodiscard]] int runVerify(std::span<const std::string_view> args, CliEnvironment& environment);
 

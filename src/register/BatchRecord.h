@@ -34,6 +34,8 @@ struct BatchRecord {
     std::int64_t count = 0;
     std::string passwordMode;
     std::int32_t passwordLength = 0;
+    bool noLookalikes = false; // drawn without the characters mistaken for one another
+    std::string checkScheme;   // the check character's scheme; empty for none
     std::optional<FileFacts> file;
     std::vector<DigitBlock> blocks; // normalized
     BatchState state = BatchState::Pending;

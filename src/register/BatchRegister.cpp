@@ -14,7 +14,9 @@ namespace {
 const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
-    "overlap_batch, overlap_card";
+    "overlap_batch, overlap_card, no_lookalikes, check_scheme";
+// The same in a first-version register, which has no drawing settings.
+const std::string kFirstVersionColumns = kBatchColumns.substr(0, kBatchColumns.find(", no_lookalikes")) + ", NULL, NULL";
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
@@ -50,6 +52,8 @@ BatchRecord batchOfRow(const SqlRow& row) {
         batch.overlapBatch = number(row[17]);
     }
     batch.overlapCard = row[18].value_or("");
+    batch.noLookalikes = number(row[19]) != 0;
+    batch.checkScheme = row[20].value_or("");
     return batch;
 }
 
@@ -79,6 +83,9 @@ std::unique_ptr<SqlConnection> connectRegister(const std::string& location) {
 }
 
 template <typename Work> auto BatchRegister::inTransaction(bool write, Work work) {
+    if (write && !notUpgraded_.empty()) {
+        throw RegisterError(notUpgraded_);
+    }
     if (write) {
         connection_->beginWrite();
     } else {
@@ -94,7 +101,8 @@ template <typename Work> auto BatchRegister::inTransaction(bool write, Work work
     }
 }
 
-BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {
+BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
+    : connection_(std::move(connection)), batchColumns_(kBatchColumns) {
     // Reading the version first lets a read-only but current register be listed.
     const int found = inTransaction(false, [&] { return connection_->schemaVersion(); });
     if (found > kRegisterSchemaVersion) {
@@ -105,13 +113,22 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection) : connec
     if (found == kRegisterSchemaVersion) {
         return;
     }
-    inTransaction(true, [&] {
-        // Another process may have brought it up to date since.
-        for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
-            connection_->migrateTo(to);
+    try {
+        inTransaction(true, [&] {
+            // Another process may have brought it up to date since.
+            for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
+                connection_->migrateTo(to);
+            }
+            return 0;
+        });
+    } catch (const RegisterError& error) {
+        // An earlier register that cannot be written here can still be read as it is.
+        if (found < 1) {
+            throw;
         }
-        return 0;
-    });
+        notUpgraded_ = error.what();
+        batchColumns_ = kFirstVersionColumns;
+    }
 }
 
 std::optional<Overlap> BatchRegister::claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap) {
@@ -172,13 +189,15 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
         batch.state = policy == OverlapPolicy::Record ? BatchState::Issued : BatchState::Pending;
         const std::vector<SqlRow> inserted = connection_->query(
             "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
-            "password_mode, password_length, file_path, file_size, file_sha256, state) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) RETURNING id",
             {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
              SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
              batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->size) : SqlValue(nullptr),
-             batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state))});
+             batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state)),
+             std::int64_t{batch.noLookalikes ? 1 : 0},
+             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme)});
         outcome.id = number(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
@@ -245,7 +264,7 @@ std::optional<BatchRecord> BatchRegister::find(std::int64_t id) {
 
 std::optional<BatchRecord> BatchRegister::load(std::int64_t id, bool withBlocks) {
     const std::vector<SqlRow> rows =
-        connection_->query("SELECT " + kBatchColumns + " FROM batch WHERE id = $1", {id});
+        connection_->query("SELECT " + batchColumns_ + " FROM batch WHERE id = $1", {id});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -260,10 +279,22 @@ std::optional<BatchRecord> BatchRegister::load(std::int64_t id, bool withBlocks)
     return batch;
 }
 
+std::vector<BatchRecord> BatchRegister::withFile(const std::string& sha256) {
+    return inTransaction(false, [&] {
+        std::vector<BatchRecord> batches;
+        for (const SqlRow& row : connection_->query("SELECT id FROM batch WHERE file_sha256 = $1 ORDER BY id", {sha256})) {
+            if (std::optional<BatchRecord> batch = load(number(row[0]), true)) {
+                batches.push_back(std::move(*batch));
+            }
+        }
+        return batches;
+    });
+}
+
 std::vector<BatchRecord> BatchRegister::list() {
     return inTransaction(false, [&] {
         std::vector<BatchRecord> batches;
-        for (const SqlRow& row : connection_->query("SELECT " + kBatchColumns + " FROM batch ORDER BY id", {})) {
+        for (const SqlRow& row : connection_->query("SELECT " + batchColumns_ + " FROM batch ORDER BY id", {})) {
             batches.push_back(batchOfRow(row));
         }
         // Both in id order: one pass hands every batch its ranges.

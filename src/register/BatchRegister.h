@@ -44,6 +44,8 @@ public:
     bool voidBatch(std::int64_t id, const std::string& reason, const Actor& actor);
 
     [[nodiscard]] std::optional<BatchRecord> find(std::int64_t id);
+    // The batches whose file has this SHA-256, oldest first, with their blocks.
+    [[nodiscard]] std::vector<BatchRecord> withFile(const std::string& sha256);
     // Every batch, oldest first.
     [[nodiscard]] std::vector<BatchRecord> list();
     [[nodiscard]] std::string location() const { return connection_->location(); }
@@ -55,6 +57,8 @@ private:
     std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);
 
     std::unique_ptr<SqlConnection> connection_;
+    std::string batchColumns_; // what a batch is read from, by the register's version
+    std::string notUpgraded_;  // why an earlier register could not be brought up to date; it is then only read
 };
 
 // Opens a register named by a postgresql:// (or postgres://) URI or a file path.

@@ -19,6 +19,10 @@ std::string withTypes(std::string sql, const SqlDialect& dialect) {
 } // namespace
 
 std::vector<std::string> schemaStep(int to, const SqlDialect& dialect) {
+    if (to == 2) {
+        // How the passwords were drawn and the card numbers checked; NULL in batches of before.
+        return {"ALTER TABLE batch ADD COLUMN no_lookalikes BIGINT", "ALTER TABLE batch ADD COLUMN check_scheme TEXT"};
+    }
     if (to != 1) {
         throw std::logic_error("no register schema step to version " + std::to_string(to));
     }

@@ -6,7 +6,7 @@
 namespace cardgen {
 
 // The newest schema this build reads and writes; a register of a higher version is refused.
-inline constexpr int kRegisterSchemaVersion = 1;
+inline constexpr int kRegisterSchemaVersion = 2;
 
 // The column types of one database for the schema's statements.
 struct SqlDialect {

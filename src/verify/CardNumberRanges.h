@@ -28,6 +28,8 @@ public:
     [[nodiscard]] bool add(std::string_view cardNumber);
 
     [[nodiscard]] std::uint64_t rangeCount();
+    // Whether the card numbers end in a check character, as the first two tell.
+    [[nodiscard]] bool checkCharacter() const noexcept { return checkCharacter_; }
     // The first `limit` runs, ordered by prefix, width and number.
     [[nodiscard]] std::vector<Range> ranges(std::size_t limit);
 

@@ -46,6 +46,9 @@ bool LineReader::fill() {
             atEnd_ = true;
             return false;
         }
+        if (onRead_) {
+            onRead_({buffer_.data() + end_, static_cast<std::size_t>(got)});
+        }
         end_ += static_cast<std::size_t>(got);
         bytesRead_ += static_cast<std::size_t>(got);
         return true;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // Reads fd from where it stands; does not close it. stop, when given, ends the
     // reading at the next block once it holds a signal number.
     explicit LineReader(int fd, const volatile std::sig_atomic_t* stop = nullptr);
+
+    // Shown every byte of the file as it is read, for a digest of the whole file.
+    void onRead(std::function<void(std::string_view)> observer) { onRead_ = std::move(observer); }
 
     // The next line; false at the end of the file, on a read error and on a stop.
     [[nodiscard]] bool next(Line& line);
@@ -55,6 +59,7 @@ private:
     bool stopped_ = false;
     std::uint64_t bytesRead_ = 0;
     std::uint64_t lineNumber_ = 0;
+    std::function<void(std::string_view)> onRead_;
 };
 
 } // namespace cardgen

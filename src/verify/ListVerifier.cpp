@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace cardgen {
@@ -36,6 +37,9 @@ public:
         : input_(input), reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
         if (input.hashFd >= 0 && input.key != nullptr) {
             hashes_ = std::make_unique<HashFileMatcher>(input.hashFd, *input.key, problems_, input.stop);
+        }
+        if (input.onRead) {
+            reader_.onRead(input.onRead);
         }
     }
 
@@ -204,6 +208,10 @@ private:
                 report_.repeatedPasswords = repeated;
             }
         }
+        if (input_.everyRange) {
+            report_.everyRange = ranges_.ranges(std::numeric_limits<std::size_t>::max());
+        }
+        report_.checkCharacter = ranges_.checkCharacter();
         report_.ranges = ranges_.ranges(VerifyReport::kRangesShown);
         if (report_.encoding == CardEncoding::Gbk) {
             for (CardNumberRanges::Range& range : report_.ranges) {

@@ -26,6 +26,10 @@ struct VerifyInput {
     // The most memory the checks for repeats may take; past it passwords are no longer counted.
     std::uint64_t memoryLimit = std::uint64_t{4} << 30;
     const volatile std::sig_atomic_t* stop = nullptr;
+    // Shown every byte of the list as it is read.
+    std::function<void(std::string_view)> onRead;
+    // Report every range of card numbers in the list's own bytes, not only the first few.
+    bool everyRange = false;
     // Told the lines of the list checked so far and their bytes, once per block read.
     std::function<void(std::uint64_t lines, std::uint64_t bytes)> progress;
 };
@@ -43,6 +47,8 @@ struct VerifyReport {
     std::uint64_t cards = 0;
     std::vector<CardNumberRanges::Range> ranges; // the first kRangesShown
     std::uint64_t rangeCount = 0;
+    std::vector<CardNumberRanges::Range> everyRange; // when asked for; as the list's bytes
+    bool checkCharacter = false; // the card numbers end in a check character
     std::optional<PasswordMode> passwordMode;
     std::size_t passwordLength = 0;
     std::optional<std::uint64_t> repeatedPasswords; // none when memory ran short

@@ -1,11 +1,13 @@
 #include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
+#include "core/PasswordStrength.h"
 #include "register/Sha256.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -212,6 +214,98 @@ TEST_F(CliRegisterTest, UnusableRegisterStopsTheRunBeforeItWrites) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "cardgen-cli: " + register_ + " is not a cardgen register (not an SQLite database); nothing written\n");
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// verify --register finds the batch a list was written as, and each way a list is not one.
+TEST_F(CliRegisterTest, VerifyFindsTheBatchTheListWasWrittenAs) {
+    const auto path = [&](const std::string& name) { return (folder_.path() / name).string(); };
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--count", "20", "--format", "csv", "-o", path("a.csv")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--face", "12", "--batch", "34", "--check-char", "luhn",
+                                      "--count", "20", "-o", path("b.txt")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--batch", "VV", "--count", "5", "-o", path("void.txt")}).status, 0);
+    ASSERT_EQ(runCli(folder_.path(), {"batches", "void", "3", "--reason", "misprint", "--register", register_}).status, 0);
+    // A list recorded as a batch of other numbers: a register written by hand.
+    ASSERT_EQ(runCli(folder_.path(), {"--batch", "OO", "--count", "5", "-o", path("other.txt")}).status, 0);
+    BatchRecord other = testing::batchOfRun("X", "Y", "001", 5);
+    other.file = FileFacts{path("other.txt"), 0, Sha256::of(testing::readFile(path("other.txt")))};
+    (void)BatchRegister(connectRegister(register_)).record(other, OverlapPolicy::Record);
+    std::string changed = testing::readFile(path("a.csv"));
+    changed[changed.size() - 3] = changed[changed.size() - 3] == '1' ? '2' : '1';
+    testing::writeFile(path("changed.csv"), changed);
+
+    const struct {
+        std::string list;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"a.csv", 0, "register: batch 1 of "},
+        {"b.txt", 0, "register: batch 2 of "}, // numbers recorded before their check digit
+        {"changed.csv", 1, "changed.csv: no batch in the register " + register_ + " was written as this file"},
+        {"void.txt", 1, "void.txt: batch 3 of "},
+        {"other.txt", 1, "other.txt: the card numbers differ from batch 4 of "},
+    };
+    for (const auto& row : cases) {
+        const Finished run = runCli(folder_.path(), {"verify", path(row.list), "--register", register_});
+        EXPECT_EQ(run.status, row.status) << row.list << run.out << run.err;
+        EXPECT_THAT(run.out, HasSubstr(row.says)) << row.list;
+    }
+    EXPECT_THAT(runCli(folder_.path(), {"verify", path("void.txt"), "--register", register_}).out,
+                HasSubstr("is void (misprint)"));
+    // Reading only: a register that is not there is not made.
+    const Finished missing = runCli(folder_.path(), {"verify", path("a.csv"), "--register", path("none.sqlite")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "cardgen-cli: no register at '" + path("none.sqlite") + "'\n");
+    EXPECT_FALSE(std::filesystem::exists(path("none.sqlite")));
+}
+
+// batches show gives the strength a run of the batch's settings reports, look-alikes
+// left out included.
+TEST_F(CliRegisterTest, ShowGivesTheStrengthOfTheBatchAsDrawn) {
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--mode", "digits-lower", "--length", "6",
+                                      "--no-lookalikes", "--face", "12", "--batch", "34", "--check-char", "damm",
+                                      "--count", "40", "--report", "-o", (folder_.path() / "a.txt").string()})
+                  .status,
+              0);
+    const Finished show = runCli(folder_.path(), {"batches", "show", "1", "--register", register_});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_THAT(show.out, HasSubstr("  look-alikes       left out\n  check character   damm\n"));
+    std::string indented;
+    const std::string report = strengthReport(PasswordMode::DigitsLower, true, 6, 40);
+    for (std::size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) {
+        indented += "  " + report.substr(at, report.find('\n', at) + 1 - at);
+    }
+    EXPECT_THAT(show.out, HasSubstr(indented));
+    EXPECT_THAT(runCli(folder_.path(), {"batches", "show", "1", "--json", "--register", register_}).out,
+                HasSubstr("\"noLookalikes\": true, \"checkCharacter\": \"damm\""));
+}
+
+// A csv list is recorded as the bytes written, whatever their layout.
+TEST_F(CliRegisterTest, CsvFileIsRecordedAsWritten) {
+    const std::string path = (folder_.path() / "cards.csv").string();
+    ASSERT_EQ(runCli(folder_.path(), {"--register", register_, "--count", "30", "--format", "csv", "-o", path}).status, 0);
+    const std::string bytes = testing::readFile(path);
+    ASSERT_TRUE(bytes.starts_with("card_number,password\r\n"));
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Issued);
+    EXPECT_EQ(batch.file->size, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(batch.file->sha256, Sha256::of(bytes));
+}
+
+// -o naming a FIFO streams: the batch is kept once its first line is out, even when
+// the reader then goes away, and records no file.
+TEST_F(CliRegisterTest, FifoKeepsItsNumbersOnceALineIsOut) {
+    const std::string fifo = (folder_.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CliProcess run(folder_.path(), "fifo", {"--register", register_, "--count", "2000000000", "-o", fifo});
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char line[64];
+    ASSERT_GT(::read(reader, line, sizeof line), 0);
+    ::close(reader);
+    EXPECT_EQ(run.wait(), 128 + SIGPIPE);
+    const BatchRecord batch = batches().at(0);
+    EXPECT_EQ(batch.state, BatchState::Issued);
+    EXPECT_FALSE(batch.file);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "RegisterTestSupport.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
+#include "register/RegisterSchema.h"
 #include "register/Sha256.h"
 #include "register/SqliteConnection.h"
 
@@ -72,45 +73,66 @@ const BadFileCase kBadFiles[] = {
          BatchRegister(connectRegister(path.string()));
          SqliteConnection(path).query("PRAGMA user_version=99", {});
      },
-     "was written by a newer cardgen (register version 99; this cardgen knows up to version 1)"},
+     "was written by a newer cardgen (register version 99; this cardgen knows up to version " +
+         std::to_string(kRegisterSchemaVersion) + ")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SqliteBadFileTest, ::testing::ValuesIn(kBadFiles), RowName());
 
-// As root every file is writable, so the reader drops to nobody in a child.
+// A register of the first version, as an earlier cardgen left it, holding one batch.
+void writeFirstVersionRegister(const std::string& location) {
+    const std::unique_ptr<SqlConnection> old = connectRegister(location);
+    old->beginWrite();
+    old->migrateTo(1);
+    old->query("INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
+               "password_mode, password_length, state) VALUES ('2026-01-01T00:00:00Z', 'clerk', 'desk7', 'cli', "
+               "$1, $2, 50, 'digits', 8, 'issued')",
+               {SqlBytes{"56M5F"}, SqlBytes{"A1B2C"}});
+    old->commit();
+}
+
+// As root every file is writable, so the reader drops to nobody in a child. A
+// register of the first version, which cannot be brought up to date, is read as it is.
 TEST(SqliteRegisterTest, ReadOnlyRegisterListsButRecordsNothing) {
-    const TemporaryFolder folder;
-    const std::filesystem::path path = folder.path() / "register.sqlite";
-    (void)BatchRegister(connectRegister(path.string())).record(batchOfRun("A", "", "1", 1), OverlapPolicy::Refuse);
-    ::chmod(path.c_str(), 0444);
-    ::chmod(folder.path().c_str(), 0777); // the reader may add its shared-memory index beside the file
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(2);
+    for (const bool firstVersion : {false, true}) {
+        const TemporaryFolder folder;
+        const std::filesystem::path path = folder.path() / "register.sqlite";
+        if (firstVersion) {
+            writeFirstVersionRegister(path.string());
+        } else {
+            (void)BatchRegister(connectRegister(path.string())).record(batchOfRun("A", "", "1", 1), OverlapPolicy::Refuse);
         }
+        ::chmod(path.c_str(), 0444);
+        ::chmod(folder.path().c_str(), 0777); // the reader may add its shared-memory index beside the file
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(2);
+            }
+            std::string text;
+            try {
+                BatchRegister reg(connectRegister(path.string()));
+                text = std::to_string(reg.list().size()) + "|";
+                (void)reg.record(batchOfRun("B", "", "1", 1), OverlapPolicy::Refuse);
+            } catch (const RegisterError& error) {
+                text += error.what();
+            }
+            (void)::write(report[1], text.data(), text.size());
+            ::_exit(0);
+        }
+        ::close(report[1]);
         std::string text;
-        try {
-            BatchRegister reg(connectRegister(path.string()));
-            text = std::to_string(reg.list().size()) + "|";
-            (void)reg.record(batchOfRun("B", "", "1", 1), OverlapPolicy::Refuse);
-        } catch (const RegisterError& error) {
-            text += error.what();
+        char buffer[512];
+        for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
         }
-        (void)::write(report[1], text.data(), text.size());
-        ::_exit(0);
+        ::close(report[0]);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_THAT(text, HasSubstr("1|")) << firstVersion;
+        EXPECT_THAT(text, HasSubstr("is read-only")) << firstVersion;
     }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::waitpid(child, nullptr, 0);
-    EXPECT_THAT(text, HasSubstr("1|"));
-    EXPECT_THAT(text, HasSubstr("is read-only"));
 }
 
 // A port that takes connections but never answers them.
@@ -246,6 +268,24 @@ TEST_P(RegisterLifecycleTest, ExportsAreRecordedOverEarlierBatches) {
     ASSERT_TRUE(later.overlap);
     EXPECT_EQ(later.overlap->earlier.id, outcome.id);
     EXPECT_EQ(later.overlap->firstSharedCard, "A005");
+}
+
+// A register of the first version gains the drawing settings; its batches read as
+// drawn from the whole class with no check character.
+TEST_P(RegisterLifecycleTest, FirstVersionRegisterIsBroughtUpToDate) {
+    const testing::FreshRegister fresh(GetParam());
+    writeFirstVersionRegister(fresh.location());
+    const auto reg = fresh.open();
+    const BatchRecord before = reg->find(1).value();
+    EXPECT_EQ(before.user, "clerk");
+    EXPECT_FALSE(before.noLookalikes);
+    EXPECT_EQ(before.checkScheme, "");
+    BatchRecord run = batchOfRun("12", "34", "001", 5);
+    run.noLookalikes = true;
+    run.checkScheme = "luhn";
+    const BatchRecord after = reg->find(reg->record(run, OverlapPolicy::Refuse).id).value();
+    EXPECT_TRUE(after.noLookalikes);
+    EXPECT_EQ(after.checkScheme, "luhn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegisterLifecycleTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
