@@ -1,14 +1,13 @@
 #include "cli/BatchText.h"
 
-#include "core/Lookalikes.h"
 #include "core/PasswordModeNames.h"
 #include "core/PasswordStrength.h"
+#include "export/ListRecordWriter.h"
 #include "text/Gbk.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 
 namespace cardgen {
@@ -47,22 +46,11 @@ std::size_t columns(const std::string& utf8) {
     return width;
 }
 
+// A JSON string, escaped the way the jsonl lists are.
 std::string json(const std::string& utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            std::array<char, 8> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
-            out += escaped.data();
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    std::string out;
+    appendJsonString(out, utf8);
+    return out;
 }
 
 } // namespace
@@ -105,13 +93,11 @@ namespace {
 
 // How hard the batch's passwords are to guess, when the register names their class.
 std::optional<PasswordStrength> strengthOf(const BatchRecord& batch) {
-    for (const auto& [name, mode] : kPasswordModeNames) {
-        if (name == batch.passwordMode && batch.passwordLength > 0) {
-            return passwordStrength(characterWeights(passwordTable(mode, batch.noLookalikes)), batch.passwordLength,
-                                    batch.count);
-        }
+    const std::optional<PasswordMode> mode = modeNamed(batch.passwordMode);
+    if (!mode || batch.passwordLength <= 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return classStrength(*mode, batch.noLookalikes, batch.passwordLength, batch.count);
 }
 
 std::string jsonNumber(double value) {

@@ -211,11 +211,9 @@ private:
     }
 
     void mode(std::string_view value) {
-        for (const auto& [name, mode] : kPasswordModeNames) {
-            if (name == value) {
-                result_.options.settings.passwordMode = mode;
-                return;
-            }
+        if (const std::optional<PasswordMode> named = modeNamed(value)) {
+            result_.options.settings.passwordMode = *named;
+            return;
         }
         fail("unknown --mode " + quoted(value) +
              " (use digits, lower, upper, mixed, digits-lower or digits-upper)");

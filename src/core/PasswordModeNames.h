@@ -29,4 +29,14 @@ inline constexpr std::array<std::pair<std::string_view, PasswordMode>, 6> kPassw
     return "unknown";
 }
 
+// The class a name stands for; nothing for a name of no class.
+[[nodiscard]] constexpr std::optional<PasswordMode> modeNamed(std::string_view name) noexcept {
+    for (const auto& [known, mode] : kPasswordModeNames) {
+        if (known == name) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace cardgen

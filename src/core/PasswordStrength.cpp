@@ -159,11 +159,16 @@ std::vector<CharacterWeight> characterWeights(const CharacterTable& table) {
     return weights;
 }
 
-std::string strengthReport(PasswordMode mode, bool withoutLookalikeCharacters, std::int32_t length,
-                           std::int64_t count) {
+PasswordStrength classStrength(PasswordMode mode, bool withoutLookalikeCharacters, std::int32_t length,
+                               std::int64_t count) {
     const std::vector<CharacterWeight> weights =
         characterWeights(passwordTable(mode, withoutLookalikeCharacters));
-    return formatStrengthReport(passwordStrength(weights, length, count), count);
+    return passwordStrength(weights, length, count);
+}
+
+std::string strengthReport(PasswordMode mode, bool withoutLookalikeCharacters, std::int32_t length,
+                           std::int64_t count) {
+    return formatStrengthReport(classStrength(mode, withoutLookalikeCharacters, length, count), count);
 }
 
 } // namespace cardgen

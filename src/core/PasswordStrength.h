@@ -45,8 +45,12 @@ struct PasswordStrength {
 // Each character's chance through a table: its share of the used bytes.
 [[nodiscard]] std::vector<CharacterWeight> characterWeights(const CharacterTable& table);
 
-// The report for a batch of count passwords of the class, with or without its
+// The figures for a batch of count passwords of the class, with or without its
 // look-alikes. Throws std::invalid_argument for a value that names no class.
+[[nodiscard]] PasswordStrength classStrength(PasswordMode mode, bool withoutLookalikeCharacters,
+                                             std::int32_t length, std::int64_t count);
+
+// Their report, as formatStrengthReport writes it.
 [[nodiscard]] std::string strengthReport(PasswordMode mode, bool withoutLookalikeCharacters,
                                          std::int32_t length, std::int64_t count);
 
