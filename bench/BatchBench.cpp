@@ -1,6 +1,6 @@
-#include "core/BatchGenerator.h"
-#include "core/ControlNames.h"
-#include "core/SecureBytes.h"
+#include "usecases/BatchGenerator.h"
+#include "usecases/ControlNames.h"
+#include "platform/SecureBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

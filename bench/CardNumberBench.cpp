@@ -1,4 +1,4 @@
-#include "core/CardNumber.h"
+#include "engine/CardNumber.h"
 #include "text/NumberConversions.h"
 
 #include <benchmark/benchmark.h>

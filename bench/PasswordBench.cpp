@@ -1,7 +1,7 @@
 // The classic draw, for comparison with the drawer in CliBench.
-#include "core/reference/ClassicRandom.h"
-#include "core/reference/Password.h"
-#include "core/reference/SecureRandom.h"
+#include "engine/reference/ClassicRandom.h"
+#include "engine/reference/Password.h"
+#include "engine/reference/SecureRandom.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

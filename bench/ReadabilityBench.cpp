@@ -1,6 +1,6 @@
-#include "core/LineStream.h"
-#include "core/Lookalikes.h"
-#include "core/PasswordDrawer.h"
+#include "engine/LineStream.h"
+#include "engine/Lookalikes.h"
+#include "engine/PasswordDrawer.h"
 
 #include <benchmark/benchmark.h>
 #include <optional>

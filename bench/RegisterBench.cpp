@@ -1,4 +1,4 @@
-#include "core/CardNumber.h"
+#include "engine/CardNumber.h"
 #include "register/BatchRegister.h"
 #include "register/BatchOrigins.h"
 #include "register/SqliteConnection.h"

@@ -1,6 +1,6 @@
 // composeCardNumber and formatSequence with arbitrary texts and any line from 1 up.
 #include "FuzzCheck.h"
-#include "core/CardNumber.h"
+#include "engine/CardNumber.h"
 #include "text/NumberConversions.h"
 
 #include <algorithm>

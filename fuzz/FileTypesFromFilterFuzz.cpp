@@ -1,6 +1,6 @@
 // fileTypesFromFilter on arbitrary bytes.
 #include "FuzzCheck.h"
-#include "export/SaveDialogSettings.h"
+#include "usecases/SaveDialogSettings.h"
 
 #include <cstddef>
 #include <cstdint>

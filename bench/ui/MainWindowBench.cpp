@@ -1,6 +1,6 @@
 // The window's side of a batch: the whole default batch of 99,999 lines from the
 // click to the closing message, and the per-line window operations alone.
-#include "core/SecureBytes.h"
+#include "platform/SecureBytes.h"
 #include "ui/ControlNames.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"

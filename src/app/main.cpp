@@ -1,5 +1,5 @@
-#include "core/ProcessHardening.h"
-#include "core/SecureBytes.h"
+#include "platform/ProcessHardening.h"
+#include "platform/SecureBytes.h"
 #include "ui/Application.h"
 #include "ui/FlatLook.h"
 #include "ui/Icons.h"

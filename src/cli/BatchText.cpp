@@ -1,8 +1,8 @@
 #include "cli/BatchText.h"
 
-#include "core/PasswordModeNames.h"
-#include "core/PasswordStrength.h"
-#include "export/ListRecordWriter.h"
+#include "engine/PasswordModeNames.h"
+#include "engine/PasswordStrength.h"
+#include "files/ListRecordWriter.h"
 #include "text/Gbk.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/RegisterChoice.h"
-#include "core/SecureBytes.h"
-#include "export/FileSystem.h"
-#include "export/PosixFileSystem.h"
+#include "platform/SecureBytes.h"
+#include "platform/FileSystem.h"
+#include "platform/PosixFileSystem.h"
 
 #include <chrono>
 #include <csignal>

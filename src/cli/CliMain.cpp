@@ -1,7 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/CommandLine.h"
-#include "core/ProcessHardening.h"
+#include "platform/ProcessHardening.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "cli/ListFileOptions.h"
 #include "cli/ReadabilityOptions.h"
-#include "core/GenerationSettings.h"
-#include "core/PasswordModeNames.h"
+#include "engine/GenerationSettings.h"
+#include "engine/PasswordModeNames.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/PrintableText.h"
-#include "export/KeyFile.h"
+#include "files/KeyFile.h"
 
 #include <cerrno>
 #include <string>

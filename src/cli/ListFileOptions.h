@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ListLayout.h"
+#include "files/ListLayout.h"
 
 #include <filesystem>
 #include <optional>

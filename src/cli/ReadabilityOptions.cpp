@@ -1,9 +1,9 @@
 #include "cli/ReadabilityOptions.h"
 
 #include "cli/CliOptions.h"
-#include "core/CardNumber.h"
-#include "core/Lookalikes.h"
-#include "core/UnprotectedCharacter.h"
+#include "engine/CardNumber.h"
+#include "engine/Lookalikes.h"
+#include "engine/UnprotectedCharacter.h"
 #include "text/Gbk.h"
 
 #include <array>

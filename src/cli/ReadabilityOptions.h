@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CheckCharacter.h"
+#include "engine/CheckCharacter.h"
 #include "text/TextValue.h"
 
 #include <optional>

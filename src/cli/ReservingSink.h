@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/OutputSink.h"
+#include "files/OutputSink.h"
 #include "cli/RunReservation.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/ReadabilityOptions.h"
-#include "core/GenerationSettings.h"
+#include "engine/GenerationSettings.h"
 #include "register/BatchRegister.h"
-#include "register/Sha256.h"
+#include "files/Sha256.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/UniquePasswordSet.h"
-#include "core/Lookalikes.h"
+#include "engine/Lookalikes.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GenerationSettings.h"
+#include "engine/GenerationSettings.h"
 
 #include <cstdint>
 #include <optional>

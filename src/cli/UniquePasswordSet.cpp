@@ -1,6 +1,6 @@
 #include "cli/UniquePasswordSet.h"
 
-#include "core/SecureBytes.h"
+#include "platform/SecureBytes.h"
 
 #include <new>
 #include <sodium.h>

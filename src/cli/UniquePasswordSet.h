@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PasswordFilter.h"
+#include "engine/PasswordFilter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
 #include "cli/RegisterMatch.h"
-#include "export/KeyFile.h"
+#include "files/KeyFile.h"
 #include "register/RegisterError.h"
-#include "register/Sha256.h"
+#include "files/Sha256.h"
 #include "verify/ListVerifier.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "register/BatchOrigins.h"
 
-#include "register/CardRange.h"
+#include "engine/CardRange.h"
 #include "register/ListScan.h"
-#include "register/Sha256.h"
+#include "files/Sha256.h"
 
 namespace cardgen {
 

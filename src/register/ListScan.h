@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/DigitBlock.h"
+#include "engine/DigitBlock.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ControlNames.h"
+#include "usecases/ControlNames.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "ui/MainWindow.h"
 
-#include "core/GenerationSettings.h"
-#include "core/ListExport.h"
-#include "export/PosixFileSystem.h"
+#include "engine/GenerationSettings.h"
+#include "usecases/ListExport.h"
+#include "platform/PosixFileSystem.h"
 #include "text/DateTime.h"
 #include "ui/AccessibleNames.h"
 #include "ui/CodeLineEdit.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/BatchGenerator.h"
-#include "core/SecureBytes.h"
-#include "register/ExportRegistration.h"
+#include "usecases/BatchGenerator.h"
+#include "platform/SecureBytes.h"
+#include "usecases/ExportRegistration.h"
 #include "ui/WindowPort.h"
 
 #include <QMargins>

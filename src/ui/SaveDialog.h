@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/SaveDialogSettings.h"
+#include "usecases/SaveDialogSettings.h"
 
 #include <QObject>
 #include <QString>

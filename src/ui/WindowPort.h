@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UiPort.h"
+#include "usecases/UiPort.h"
 #include "ui/EventPump.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "verify/HashFileMatcher.h"
 
-#include "export/HashFileLines.h"
+#include "files/HashFileLines.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/CardHasher.h"
+#include "files/CardHasher.h"
 #include "verify/LineReader.h"
 #include "verify/ProblemLog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/CardRecord.h"
-#include "export/ListLayout.h"
+#include "engine/CardRecord.h"
+#include "files/ListLayout.h"
 
 #include <string>
 #include <string_view>

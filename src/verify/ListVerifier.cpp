@@ -1,6 +1,6 @@
 #include "verify/ListVerifier.h"
 
-#include "export/Utf8CardNumbers.h"
+#include "files/Utf8CardNumbers.h"
 #include "text/Gbk.h"
 #include "verify/HashFileMatcher.h"
 #include "verify/ListLineParser.h"

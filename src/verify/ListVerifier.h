@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PasswordMode.h"
-#include "export/HashKey.h"
-#include "export/ListLayout.h"
+#include "engine/PasswordMode.h"
+#include "files/HashKey.h"
+#include "files/ListLayout.h"
 #include "verify/CardNumberRanges.h"
 #include "verify/LineReader.h"
 #include "verify/ProblemLog.h"

@@ -1,6 +1,6 @@
 #include "verify/PasswordShape.h"
 
-#include "core/PasswordClass.h"
+#include "engine/PasswordClass.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PasswordMode.h"
+#include "engine/PasswordMode.h"
 #include "verify/ProblemLog.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/BackgroundWorker.h"
+#include "platform/BackgroundWorker.h"
 
 #include <atomic>
 #include <cstddef>

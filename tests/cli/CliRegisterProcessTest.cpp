@@ -1,7 +1,7 @@
 #include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
-#include "core/PasswordStrength.h"
-#include "register/Sha256.h"
+#include "engine/PasswordStrength.h"
+#include "files/Sha256.h"
 
 #include <csignal>
 #include <fcntl.h>

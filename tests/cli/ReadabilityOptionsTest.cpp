@@ -1,9 +1,9 @@
 #include "CliHarness.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
-#include "core/CardNumber.h"
-#include "core/Lookalikes.h"
-#include "core/PasswordStrength.h"
+#include "engine/CardNumber.h"
+#include "engine/Lookalikes.h"
+#include "engine/PasswordStrength.h"
 #include "support/Lines.h"
 #include "support/RowName.h"
 

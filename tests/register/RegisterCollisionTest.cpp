@@ -1,6 +1,6 @@
 #include "support/RowName.h"
 #include "RegisterTestSupport.h"
-#include "core/CardNumber.h"
+#include "engine/CardNumber.h"
 
 #include <gtest/gtest.h>
 #include <map>

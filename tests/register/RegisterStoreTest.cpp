@@ -3,7 +3,7 @@
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
 #include "register/RegisterSchema.h"
-#include "register/Sha256.h"
+#include "files/Sha256.h"
 #include "register/SqliteConnection.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SecureBytes.h"
+#include "platform/SecureBytes.h"
 
 #include <cstddef>
 #include <cstdint>

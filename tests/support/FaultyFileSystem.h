@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/PosixFileSystem.h"
+#include "platform/PosixFileSystem.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ControlNames.h"
-#include "core/GenerationSettings.h"
-#include "core/UiPort.h"
+#include "usecases/ControlNames.h"
+#include "engine/GenerationSettings.h"
+#include "usecases/UiPort.h"
 #include "text/TextValue.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // records, the same list again, numbers issued before, and a register it cannot use.
 #include "UiTestSupport.h"
 #include "register/BatchRegister.h"
-#include "register/Sha256.h"
+#include "files/Sha256.h"
 #include "ui/ControlNames.h"
 
 #include <QDir>

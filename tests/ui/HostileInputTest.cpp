@@ -3,7 +3,7 @@
 // password length limit in every class, and the buttons and the close box
 // pressed while a batch runs.
 #include "UiTestSupport.h"
-#include "core/SecureBytes.h"
+#include "platform/SecureBytes.h"
 #include "ui/CodeLineEdit.h"
 #include "ui/ControlNames.h"
 #include "ui/ProgressBar.h"

@@ -1,7 +1,7 @@
 // The edit boxes' input rules: typing filter, typing limits, integer rewrite on
 // focus loss and the spin arrows.
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "usecases/ControlNames.h"
 #include "ui/CodeLineEdit.h"
 #include "ui/SpinArrows.h"
 

@@ -1,6 +1,6 @@
 // The window operations that the batch run and the export call (UiPort).
 #include "UiTestSupport.h"
-#include "core/ControlNames.h"
+#include "usecases/ControlNames.h"
 #include "ui/GbkText.h"
 #include "ui/OutputBox.h"
 #include "ui/ProgressBar.h"

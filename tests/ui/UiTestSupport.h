@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ControlNames.h"
+#include "usecases/ControlNames.h"
 #include "support/ByteSources.h"
 #include "ui/DialogSeam.h"
 #include "ui/MainWindow.h"

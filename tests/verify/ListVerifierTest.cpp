@@ -2,8 +2,8 @@
 
 #include "../support/RowName.h"
 #include "FileWithBytes.h"
-#include "export/HashFileLines.h"
-#include "export/ListRecordWriter.h"
+#include "files/HashFileLines.h"
+#include "files/ListRecordWriter.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

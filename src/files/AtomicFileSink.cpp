@@ -1,0 +1,9 @@
+#include "files/AtomicFileSink.h"
+
+namespace cardgen {
+
+FileWriteResult AtomicFileSink::write(std::span<const char> bytes) {
+    return writer_.write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
+} // namespace cardgen

@@ -1,0 +1,151 @@
+#include "files/KeyFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <stdexcept>
+#include <string_view>
+#include <unistd.h>
+
+namespace cardgen {
+
+namespace {
+
+constexpr mode_t kKeyFileMode = 0600;
+constexpr std::size_t kHexDigits = 2 * HashKey::kBytes;
+// Room for the digits, a line end and a little more, to tell "too long" apart.
+constexpr std::size_t kReadLimit = 256;
+
+std::string quoted(const std::filesystem::path& path) {
+    std::string text = "'";
+    text += path.native();
+    text += '\'';
+    return text;
+}
+
+int hexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::path& path) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("The system's secure random generator could not be initialised.");
+    }
+    // O_EXCL also refuses a link, dangling or not, so nothing is written through one.
+    const int fd =
+        fileSystem.openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
+    if (fd < 0) {
+        return {errno};
+    }
+    HashKey key;
+    randombytes_buf(key.bytes().data(), key.bytes().size());
+    std::string text(kHexDigits + 1, '\0');
+    sodium_bin2hex(text.data(), text.size(), key.bytes().data(), key.bytes().size());
+    text.back() = '\n';
+
+    int error = 0;
+    // A umask cannot loosen 0600, but a file system may ignore the create mode.
+    if (fileSystem.fchmod(fd, kKeyFileMode) != 0) {
+        error = errno;
+    } else if (const FileWriteResult written = writeAll(fileSystem, fd, text); !written.written()) {
+        error = written.error;
+    } else if (fileSystem.fsync(fd) != 0) {
+        error = errno;
+    }
+    sodium_memzero(text.data(), text.size());
+    if (fileSystem.close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        fileSystem.unlinkat(AT_FDCWD, path.c_str(), 0);
+    }
+    return {error};
+}
+
+KeyFileRead readKeyFile(const std::filesystem::path& path) {
+    KeyFileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        result.error = "cannot read key file " + quoted(path) + ": " + std::strerror(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.error = "key file " + quoted(path) + " is not a regular file";
+        return result;
+    }
+    char buffer[kReadLimit];
+    std::size_t size = 0;
+    while (size < sizeof buffer) {
+        const ssize_t got = ::read(fd, buffer + size, sizeof buffer - size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            sodium_memzero(buffer, sizeof buffer);
+            result.error = "cannot read key file " + quoted(path) + ": " + std::strerror(error);
+            return result;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+
+    std::string_view text(buffer, size);
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
+    } else if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    if (text.size() != kHexDigits) {
+        result.error =
+            "key file " + quoted(path) + " must hold 64 hex digits (a 32-byte key) and a newline, " +
+            "as 'cardgen-cli keygen' writes it; it holds " +
+            (size == sizeof buffer ? "more than " + std::to_string(kReadLimit) : std::to_string(size)) +
+            " bytes";
+    } else {
+        HashKey key;
+        for (std::size_t i = 0; i < HashKey::kBytes && result.error.empty(); ++i) {
+            const int high = hexValue(text[2 * i]);
+            const int low = hexValue(text[2 * i + 1]);
+            if (high < 0 || low < 0) {
+                result.error = "key file " + quoted(path) +
+                               " holds a character that is not a hex digit (at byte " +
+                               std::to_string(2 * i + (high < 0 ? 1 : 2)) + ")";
+            } else {
+                key.bytes()[i] = static_cast<unsigned char>(high * 16 + low);
+            }
+        }
+        if (result.error.empty()) {
+            result.key = key;
+        }
+    }
+    sodium_memzero(buffer, sizeof buffer);
+    if (result.key && (info.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        result.warning = "key file " + quoted(path) + " can be read or changed by other users (mode " + mode +
+                         "); run: chmod 600 " + quoted(path);
+    }
+    return result;
+}
+
+} // namespace cardgen

@@ -1,0 +1,138 @@
+#include "files/ListFileSink.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <utility>
+
+namespace cardgen {
+
+ListFileSink::ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
+                           std::unique_ptr<OutputSink> hashes, std::filesystem::path hashesPath,
+                           const HashKey* key)
+    : fileSystem_(fileSystem), list_(std::move(list)), writer_(layout), hashes_(std::move(hashes)),
+      hashesPath_(std::move(hashesPath)) {
+    if (hashes_ && key != nullptr) {
+        ownHashLines_.emplace(*key);
+        workerHashLines_.emplace(*key);
+    }
+}
+
+FileWriteResult ListFileSink::start() {
+    if (started_) {
+        return {};
+    }
+    started_ = true;
+    const std::string header = writer_.header();
+    if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
+        return error;
+    }
+    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()})
+                         : FileWriteResult{};
+}
+
+FileWriteResult ListFileSink::toHashes(std::span<const char> bytes) {
+    const FileWriteResult result = hashes_->write(bytes);
+    hashFileFailed_ = !result.written();
+    return result;
+}
+
+FileWriteResult ListFileSink::write(std::span<const char> bytes) {
+    if (const FileWriteResult error = start(); !error.written()) {
+        return error;
+    }
+    // The caller fills its block again once this returns; the hash lines need the
+    // lines for longer.
+    Block& block = blocks_[nextBlock_];
+    nextBlock_ ^= 1;
+    block.bytes.assign(bytes.data(), bytes.size());
+    block.records.clear();
+    splitTxtLines(block.bytes, block.records);
+    if (writer_.layout().isWindowLayout()) {
+        if (const FileWriteResult error = list_->write(bytes); !error.written()) {
+            return error;
+        }
+    } else {
+        listBlock_.clear();
+        writer_.append(listBlock_, block.records);
+        if (const FileWriteResult error = list_->write({listBlock_.data(), listBlock_.size()});
+            !error.written()) {
+            return error;
+        }
+    }
+    if (!ownHashLines_) {
+        return {};
+    }
+    if (const FileWriteResult error = flushHashes(); !error.written()) {
+        return error;
+    }
+    block.hashChunks.resize((block.records.size() + kChunkCards - 1) / kChunkCards);
+    block.nextChunk = 0;
+    hashing_ = &block;
+    worker_.start([this, &block] { hashChunks(block, *workerHashLines_); });
+    return {};
+}
+
+void ListFileSink::hashChunks(Block& block, HashFileLines& lines) {
+    const std::span<const CardRecord> records = block.records;
+    for (std::size_t chunk = block.nextChunk++; chunk < block.hashChunks.size(); chunk = block.nextChunk++) {
+        std::string& out = block.hashChunks[chunk];
+        out.clear();
+        const std::size_t first = chunk * kChunkCards;
+        lines.append(out, records.subspan(first, std::min(kChunkCards, records.size() - first)));
+    }
+}
+
+FileWriteResult ListFileSink::flushHashes() {
+    if (hashing_ == nullptr) {
+        return {};
+    }
+    Block& block = *std::exchange(hashing_, nullptr);
+    hashChunks(block, *ownHashLines_);
+    worker_.wait();
+    for (const std::string& chunk : block.hashChunks) {
+        if (const FileWriteResult error = toHashes(chunk); !error.written()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+FileWriteResult ListFileSink::finish() {
+    if (const FileWriteResult error = start(); !error.written()) {
+        return error;
+    }
+    if (!hashes_) {
+        return list_->finish();
+    }
+    if (const FileWriteResult error = flushHashes(); !error.written()) {
+        return error;
+    }
+    // The hash file goes first: when the list then fails, the hash file is taken
+    // away again, and the old list stays without a hash file that does not fit it.
+    if (const FileWriteResult error = hashes_->finish(); !error.written()) {
+        hashFileFailed_ = true;
+        list_->abandon();
+        return error;
+    }
+    if (const FileWriteResult error = list_->finish(); !error.written()) {
+        hashFileFailed_ = false;
+        fileSystem_.unlinkat(AT_FDCWD, hashesPath_.c_str(), 0);
+        return error;
+    }
+    return {};
+}
+
+void ListFileSink::abandon() noexcept {
+    try {
+        worker_.wait();
+    } catch (...) {
+        // Nothing of the hash lines under way is wanted any more.
+    }
+    hashing_ = nullptr;
+    list_->abandon();
+    if (hashes_) {
+        hashes_->abandon();
+    }
+}
+
+} // namespace cardgen

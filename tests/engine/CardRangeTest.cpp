@@ -1,0 +1,158 @@
+#include "engine/CardNumber.h"
+#include "engine/CardRange.h"
+#include "register/ListScan.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <string>
+
+namespace cardgen {
+
+void PrintTo(const DigitBlock& block, std::ostream* out) {
+    *out << block.stem << "[" << block.low << ".." << block.high << "]";
+}
+
+namespace {
+
+std::set<std::string> cardsOfRun(const std::string& face, const std::string& code, const std::string& sequence,
+                                 std::int32_t count) {
+    std::set<std::string> cards;
+    for (std::int32_t line = 1; line <= count; ++line) {
+        cards.insert(std::string(composeCardNumber(TextValue(face), TextValue(code), TextValue(sequence), line).bytes()));
+    }
+    return cards;
+}
+
+std::set<std::string> cardsOfBlocks(const std::vector<DigitBlock>& blocks) {
+    std::set<std::string> cards;
+    for (const DigitBlock& block : blocks) {
+        for (std::optional<std::string> tail = block.low; tail && *tail <= block.high; tail = nextTail(*tail)) {
+            cards.insert(block.stem + *tail);
+        }
+    }
+    return cards;
+}
+
+struct RunInput {
+    std::string face;
+    std::string code;
+    std::string sequence;
+    std::int32_t count;
+};
+
+// Sequence texts of every shape a run can start from: padded, growing past the
+// width, negative, no number at all, a fraction, empty, digits in the codes.
+const std::vector<RunInput> kRuns = {
+    {"56M5F", "A1B2C", "00001", 300},  {"A", "", "99", 5},        {"A", "", "099990", 20},
+    {"1", "23", "00001", 30},          {"12", "3", "0001", 30},   {"X", "", "-0005", 20},
+    {"X", "", "-120", 250},            {"", "", "9", 3},          {"", "", "", 15},
+    {"AB", "", "abc", 12},             {"7", "", "12.7", 10},     {"AB1", "", "998", 4},
+    {"\xc1\xe3", "9", "-1", 12},       {"Q", "", " +0042", 3},    {"Z", "", "4294967295", 3},
+};
+
+// The blocks of a run hold exactly the card numbers that composeCardNumber makes.
+TEST(CardRangeTest, BlocksHoldExactlyTheRunsCards) {
+    for (const RunInput& run : kRuns) {
+        const std::vector<DigitBlock> blocks = CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks();
+        EXPECT_EQ(cardsOfBlocks(blocks), cardsOfRun(run.face, run.code, run.sequence, run.count)) << run.sequence;
+        for (const DigitBlock& block : blocks) {
+            EXPECT_TRUE(block.stem.empty() || block.stem.back() < '0' || block.stem.back() > '9') << block.stem;
+        }
+    }
+}
+
+// The same against random runs, and the shared numbers of every pair against the
+// brute-force intersection: none exactly when it is empty, else its smallest.
+TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
+    std::mt19937 random(20261211);
+    const std::vector<std::string> prefixes = {"", "1", "12", "123", "A", "A1", "A12", "1A", "-", "0", "A0"};
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto randomRun = [&] {
+        std::string sequence = pick(4) == 0 ? "-" : "";
+        const int width = pick(5);
+        for (int i = 0; i < width; ++i) {
+            sequence += static_cast<char>('0' + (i == 0 ? pick(3) * 4 : pick(10)));
+        }
+        return RunInput{prefixes[static_cast<std::size_t>(pick(11))], "", sequence, pick(160)};
+    };
+    // Orders as the register walks: stem, digit count, tail.
+    const auto order = [](const std::string& a, const std::string& b) {
+        const DigitBlock x = blockOfCard(a);
+        const DigitBlock y = blockOfCard(b);
+        return blockBefore(x, y);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const RunInput a = randomRun();
+        const RunInput b = randomRun();
+        const std::vector<DigitBlock> blocksA = normalizeBlocks(CardRange::ofRun(a.face, "", a.sequence, a.count).blocks());
+        const std::vector<DigitBlock> blocksB = normalizeBlocks(CardRange::ofRun(b.face, "", b.sequence, b.count).blocks());
+        const std::set<std::string> cardsA = cardsOfRun(a.face, "", a.sequence, a.count);
+        ASSERT_EQ(cardsOfBlocks(blocksA), cardsA) << a.face << " " << a.sequence << " " << a.count;
+        std::optional<std::string> expected;
+        for (const std::string& card : cardsOfRun(b.face, "", b.sequence, b.count)) {
+            if (cardsA.contains(card) && (!expected || order(card, *expected))) {
+                expected = card;
+            }
+        }
+        std::optional<std::string> found;
+        for (const DigitBlock& x : blocksA) {
+            for (const DigitBlock& y : blocksB) {
+                const std::optional<std::string> shared = firstSharedCard(x, y);
+                if (shared && (!found || order(*shared, *found))) {
+                    found = shared;
+                }
+            }
+        }
+        ASSERT_EQ(found, expected) << a.face << "|" << a.sequence << "|" << a.count << " vs " << b.face << "|"
+                                   << b.sequence << "|" << b.count;
+    }
+}
+
+std::string listOf(const RunInput& run) {
+    std::string list;
+    for (std::int32_t line = 1; line <= run.count; ++line) {
+        list += std::string(composeCardNumber(TextValue(run.face), TextValue(run.code), TextValue(run.sequence), line).bytes());
+        list += "  12345678\r\n";
+    }
+    return list;
+}
+
+// Scanning a generated list finds the run's blocks, one per digit count.
+TEST(ListScanTest, GeneratedListGivesTheRunsBlocks) {
+    for (const RunInput& run : kRuns) {
+        const ScannedList scanned = scanList(listOf(run));
+        EXPECT_EQ(scanned.lines, run.count);
+        EXPECT_EQ(scanned.blocks, normalizeBlocks(CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks()))
+            << run.sequence;
+    }
+}
+
+TEST(ListScanTest, LinesOfEveryShape) {
+    struct Case {
+        std::string list;
+        std::vector<DigitBlock> blocks;
+        std::int64_t lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, 0},
+        {"\r\n\r\n", {}, 0},
+        // the last line need not end in CR LF; LF alone ends a line too
+        {"A01  pw\nA02  pw", {{"A", "01", "02"}}, 2},
+        // out of order and repeated: the same set, merged
+        {"A03  x\r\nA01  x\r\nA02  x\r\nA02  x\r\n", {{"A", "01", "03"}}, 4},
+        // a card number with a trailing space keeps it: the password follows the last two spaces
+        {"AB   pw\r\n", {{"AB ", "", ""}}, 1},
+        // no two spaces: the whole line is the card number
+        {"A7\r\n", {{"A", "7", "7"}}, 1},
+        {"B9  x\r\nB10  x\r\n", {{"B", "9", "9"}, {"B", "10", "10"}}, 2},
+    };
+    for (const Case& c : cases) {
+        const ScannedList scanned = scanList(c.list);
+        EXPECT_EQ(scanned.blocks, c.blocks) << c.list;
+        EXPECT_EQ(scanned.lines, c.lines) << c.list;
+    }
+}
+
+} // namespace
+} // namespace cardgen
