@@ -14,7 +14,7 @@ using cardgen::PasswordMode;
 // generator, lines streamed into one reused 1 MiB block. Items are lines.
 void BM_LineStream(benchmark::State& state) {
     const auto mode = static_cast<PasswordMode>(state.range(0));
-    cardgen::GenerationSettings settings;
+    cardgen::BatchDescription settings;
     settings.faceValueCode = cardgen::TextValue("56M5F");
     settings.batchCode = cardgen::TextValue("A1B2C");
     settings.sequenceText = cardgen::TextValue("00001");

@@ -13,11 +13,13 @@ using cardgen::PasswordMode;
 
 // The command line's engine as CliBench runs it (8-character passwords, a reused
 // 1 MiB block), with and without the readability options. Items are lines.
-void streamLines(benchmark::State& state, const cardgen::GenerationSettings& settings, bool withoutLookalikes,
+void streamLines(benchmark::State& state, cardgen::BatchDescription settings, bool withoutLookalikes,
                  std::optional<CheckScheme> check) {
-    cardgen::PasswordDrawer passwords(cardgen::passwordTable(settings.passwordMode, withoutLookalikes),
+    settings.noLookalikes = withoutLookalikes;
+    settings.checkScheme = check;
+    cardgen::PasswordDrawer passwords(cardgen::passwordTable(settings.passwordMode, settings.noLookalikes),
                                       cardgen::keyedStreamBytes());
-    cardgen::LineStream stream(settings, passwords, nullptr, check);
+    cardgen::LineStream stream(settings, passwords);
     std::vector<char> block(std::size_t{1} << 20);
     const std::int64_t before = stream.linesMade();
     for (auto _ : state) {
@@ -27,8 +29,8 @@ void streamLines(benchmark::State& state, const cardgen::GenerationSettings& set
     state.SetItemsProcessed(stream.linesMade() - before);
 }
 
-cardgen::GenerationSettings settingsOf(const char* face, const char* batch, PasswordMode mode) {
-    cardgen::GenerationSettings settings;
+cardgen::BatchDescription settingsOf(const char* face, const char* batch, PasswordMode mode) {
+    cardgen::BatchDescription settings;
     settings.faceValueCode = cardgen::TextValue(face);
     settings.batchCode = cardgen::TextValue(batch);
     settings.sequenceText = cardgen::TextValue("00001");

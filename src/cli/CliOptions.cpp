@@ -120,21 +120,21 @@ private:
             readability(*option, inlineValue);
             return;
         }
-        GenerationSettings& settings = result_.options.settings;
+        BatchDescription& batch = result_.options.batch;
         if (name == "--face") {
-            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, settings.faceValueCode); });
+            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, batch.faceValueCode); });
         } else if (name == "--batch") {
-            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, settings.batchCode); });
+            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, batch.batchCode); });
         } else if (name == "--start") {
             withValue(name, inlineValue, [&](std::string_view v) { start(v); });
         } else if (name == "--mode") {
             withValue(name, inlineValue, [&](std::string_view v) { mode(v); });
         } else if (name == "--length") {
             withValue(name, inlineValue,
-                      [&](std::string_view v) { number(name, v, 1, kMaxLength, settings.passwordLength); });
+                      [&](std::string_view v) { number(name, v, 1, kMaxLength, batch.passwordLength); });
         } else if (name == "--count") {
             withValue(name, inlineValue,
-                      [&](std::string_view v) { number(name, v, 0, kMaxCount, settings.count); });
+                      [&](std::string_view v) { number(name, v, 0, kMaxCount, batch.count); });
         } else if (ListFileOptions::takes(name)) {
             withValue(name, inlineValue,
                       [&](std::string_view v) { fail(result_.options.listFile.set(name, v)); });
@@ -161,7 +161,7 @@ private:
 
     void readability(const ReadabilityOption& option, std::optional<std::string_view> inlineValue) {
         const auto apply = [&](std::optional<std::string_view> value) {
-            if (std::string problem = applyReadabilityOption(option, value, result_.options.readability);
+            if (std::string problem = applyReadabilityOption(option, value, result_.options.batch, result_.options.report);
                 !problem.empty()) {
                 fail(std::move(problem));
             }
@@ -196,14 +196,14 @@ private:
                  quoted(value));
             return;
         }
-        result_.options.settings.sequenceText = TextValue(value);
+        result_.options.batch.sequenceText = TextValue(value);
     }
 
     // Each code may be sound and their join still hold two spaces in a row.
     void checkCodesMeet() {
-        const GenerationSettings& settings = result_.options.settings;
+        const BatchDescription& batch = result_.options.batch;
         const std::string joined =
-            std::string(settings.faceValueCode.bytes()) + std::string(settings.batchCode.bytes());
+            std::string(batch.faceValueCode.bytes()) + std::string(batch.batchCode.bytes());
         if (joined.find("  ") != std::string::npos) {
             fail("--face and --batch together have two spaces in a row, which part a card number from its "
                  "password");
@@ -212,7 +212,7 @@ private:
 
     void mode(std::string_view value) {
         if (const std::optional<PasswordMode> named = modeNamed(value)) {
-            result_.options.settings.passwordMode = *named;
+            result_.options.batch.passwordMode = *named;
             return;
         }
         fail("unknown --mode " + quoted(value) +

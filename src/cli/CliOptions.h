@@ -2,7 +2,7 @@
 
 #include "cli/ListFileOptions.h"
 #include "cli/ReadabilityOptions.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "engine/PasswordModeNames.h"
 
 #include <filesystem>
@@ -15,9 +15,10 @@ namespace cardgen {
 
 // What the command line asks for; every field starts as the window's default.
 struct CliOptions {
-    GenerationSettings settings = startingSettings();
+    BatchDescription batch = startingDescription();
     bool unique = false;
-    ReadabilityOptions readability;
+    // The strength report even when standard error is no terminal.
+    bool report = false;
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     ListFileOptions listFile;

@@ -137,33 +137,29 @@ public:
     Run(const CliOptions& options, CliEnvironment& environment) : options_(options), env_(environment) {}
 
     int execute() {
-        const GenerationSettings& settings = options_.settings;
-        if (const std::string refusal = checkCharacterRefusal(options_.readability, settings.faceValueCode,
-                                                              settings.batchCode, settings.sequenceText);
-            !refusal.empty()) {
+        const BatchDescription& batch = options_.batch;
+        if (const std::string refusal = checkCharacterRefusal(batch); !refusal.empty()) {
             return report(refusal, exitStatus::kBadInput);
         }
         if (options_.unique) {
             if (const std::string refusal =
-                    uniqueRefusal(settings, env_.physicalMemory, env_.cgroupMemoryLimit,
-                                  options_.readability.noLookalikes);
+                    uniqueRefusal(batch, env_.physicalMemory, env_.cgroupMemoryLimit);
                 !refusal.empty()) {
                 return report(refusal, exitStatus::kBadInput);
             }
         }
-        const ReadabilityOptions& readability = options_.readability;
-        PasswordDrawer passwords(passwordTable(settings.passwordMode, readability.noLookalikes),
+        PasswordDrawer passwords(passwordTable(batch.passwordMode, batch.noLookalikes),
                                  env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
         std::unique_ptr<UniquePasswordSet> seen;
         if (options_.unique) {
             try {
-                seen = std::make_unique<UniquePasswordSet>(static_cast<std::uint64_t>(settings.count));
+                seen = std::make_unique<UniquePasswordSet>(static_cast<std::uint64_t>(batch.count));
             } catch (const std::bad_alloc&) {
-                return report("--unique: not enough memory for " + std::to_string(settings.count) + " lines",
+                return report("--unique: not enough memory for " + std::to_string(batch.count) + " lines",
                               exitStatus::kFailed);
             }
         }
-        LineStream lines(settings, passwords, seen.get(), readability.checkScheme);
+        LineStream lines(batch, passwords, seen.get());
 
         std::optional<HashKey> key;
         if (options_.listFile.keyPath) {
@@ -189,10 +185,9 @@ public:
         // The numbers are held before anything is written; a run of no lines issues none.
         std::unique_ptr<RunReservation> reservation;
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
-            location && settings.count > 0) {
+            location && batch.count > 0) {
             try {
-                reservation = std::make_unique<RunReservation>(*location, settings, options_.readability,
-                                                               Actor::ofThisProcess());
+                reservation = std::make_unique<RunReservation>(*location, batch, Actor::ofThisProcess());
             } catch (const RegisterError& error) {
                 return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
             }
@@ -216,10 +211,9 @@ public:
             giveUp("the output could not be opened");
             return exitStatus::kFailed;
         }
-        if (readability.report || env_.errorIsTerminal) {
+        if (options_.report || env_.errorIsTerminal) {
             writeAllTo(env_, env_.errorFd,
-                       strengthReport(settings.passwordMode, readability.noLookalikes,
-                                      settings.passwordLength, settings.count));
+                       strengthReport(batch.passwordMode, batch.noLookalikes, batch.passwordLength, batch.count));
         }
         return stream(lines, *sink);
     }

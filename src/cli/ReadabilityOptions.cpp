@@ -19,12 +19,6 @@ constexpr std::array<ReadabilityOption, 3> kOptions{{
     {"--report", false},
 }};
 
-constexpr std::array<std::pair<std::string_view, CheckScheme>, 3> kSchemes{{
-    {"iso7064", CheckScheme::Iso7064Mod37_36},
-    {"luhn", CheckScheme::Luhn},
-    {"damm", CheckScheme::Damm},
-}};
-
 } // namespace
 
 const ReadabilityOption* findReadabilityOption(std::string_view name) noexcept {
@@ -37,29 +31,29 @@ const ReadabilityOption* findReadabilityOption(std::string_view name) noexcept {
 }
 
 std::string applyReadabilityOption(const ReadabilityOption& option, std::optional<std::string_view> value,
-                                   ReadabilityOptions& target) {
+                                   BatchDescription& batch, bool& report) {
     if (option.name == "--no-lookalikes") {
-        target.noLookalikes = true;
+        batch.noLookalikes = true;
     } else if (option.name == "--report") {
-        target.report = true;
+        report = true;
     } else {
-        for (const auto& [name, scheme] : kSchemes) {
-            if (name == value) {
-                target.checkScheme = scheme;
-                return {};
-            }
+        if (const std::optional<CheckScheme> scheme = checkSchemeNamed(value.value_or(""))) {
+            batch.checkScheme = scheme;
+            return {};
         }
         return "unknown --check-char '" + std::string(value.value_or("")) + "' (use iso7064, luhn or damm)";
     }
     return {};
 }
 
-std::string checkCharacterRefusal(const ReadabilityOptions& options, const TextValue& faceValueCode,
-                                  const TextValue& batchCode, const TextValue& sequenceText) {
-    if (!options.checkScheme) {
+std::string checkCharacterRefusal(const BatchDescription& batch) {
+    if (!batch.checkScheme) {
         return {};
     }
-    const CheckScheme scheme = *options.checkScheme;
+    const CheckScheme scheme = *batch.checkScheme;
+    const TextValue& faceValueCode = batch.faceValueCode;
+    const TextValue& batchCode = batch.batchCode;
+    const TextValue& sequenceText = batch.sequenceText;
     // The first line's running number is the only one that can be negative.
     const TextValue sequencePart = formatSequence(sequenceText, 1);
     const std::optional<UnprotectedCharacter> found =
@@ -87,15 +81,6 @@ std::string lookalikeFreeSetsHelp() {
         lines += "                      " + name + lookalikeFreeTable(mode).characters() + "\n";
     }
     return lines;
-}
-
-std::string_view checkSchemeName(CheckScheme scheme) noexcept {
-    for (const auto& [name, value] : kSchemes) {
-        if (value == scheme) {
-            return name;
-        }
-    }
-    return "unknown";
 }
 
 } // namespace cardgen

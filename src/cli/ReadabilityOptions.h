@@ -1,21 +1,12 @@
 #pragma once
 
-#include "engine/CheckCharacter.h"
-#include "text/TextValue.h"
+#include "engine/BatchDescription.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace cardgen {
-
-// What --no-lookalikes, --check-char and --report ask for.
-struct ReadabilityOptions {
-    bool noLookalikes = false;
-    std::optional<CheckScheme> checkScheme;
-    // The strength report even when standard error is no terminal.
-    bool report = false;
-};
 
 // One of these options as the command line spells it.
 struct ReadabilityOption {
@@ -26,22 +17,19 @@ struct ReadabilityOption {
 // The option called name, or null when it is none of these.
 [[nodiscard]] const ReadabilityOption* findReadabilityOption(std::string_view name) noexcept;
 
-// Sets what the option asks for; gives the problem in one line, empty when none.
-// value is present exactly when the option takes one.
+// Sets what the option asks for: --no-lookalikes and --check-char describe the batch,
+// --report asks for the strength report even when standard error is no terminal.
+// Gives the problem in one line, empty when none; value is present exactly when the
+// option takes one.
 [[nodiscard]] std::string applyReadabilityOption(const ReadabilityOption& option,
-                                                 std::optional<std::string_view> value,
-                                                 ReadabilityOptions& target);
+                                                 std::optional<std::string_view> value, BatchDescription& batch,
+                                                 bool& report);
 
 // Why the check character cannot protect the batch's card numbers (a character
 // of a part the scheme does not take), in one line; empty when it can or none is asked.
-[[nodiscard]] std::string checkCharacterRefusal(const ReadabilityOptions& options,
-                                                const TextValue& faceValueCode, const TextValue& batchCode,
-                                                const TextValue& sequenceText);
+[[nodiscard]] std::string checkCharacterRefusal(const BatchDescription& batch);
 
 // Each class's look-alike-free characters, one indented line each, for --help.
 [[nodiscard]] std::string lookalikeFreeSetsHelp();
-
-// "iso7064", "luhn" or "damm".
-[[nodiscard]] std::string_view checkSchemeName(CheckScheme scheme) noexcept;
 
 } // namespace cardgen

@@ -1,29 +1,15 @@
 #include "cli/RunReservation.h"
 
 #include "cli/BatchText.h"
-#include "cli/CliOptions.h"
 #include "register/BatchOrigins.h"
 #include "register/RegisterError.h"
 
 namespace cardgen {
 
-BatchRecord batchOfSettings(const GenerationSettings& settings, const ReadabilityOptions& readability,
-                            const Actor& actor) {
-    BatchRecord batch = batchOfRun(settings.faceValueCode.bytes(), settings.batchCode.bytes(),
-                                   settings.sequenceText.bytes(), settings.count, actor);
-    batch.passwordMode = modeName(settings.passwordMode);
-    batch.passwordLength = settings.passwordLength;
-    batch.noLookalikes = readability.noLookalikes;
-    if (readability.checkScheme) {
-        batch.checkScheme = checkSchemeName(*readability.checkScheme);
-    }
-    return batch;
-}
-
-RunReservation::RunReservation(const std::string& location, const GenerationSettings& settings,
-                               const ReadabilityOptions& readability, Actor actor)
+RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor)
     : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
-    const RecordOutcome outcome = register_->record(batchOfSettings(settings, readability, actor_), OverlapPolicy::Refuse);
+    const RecordOutcome outcome =
+        register_->record(batchOf(IssuedBatch::planned(batch), "cli", actor_), OverlapPolicy::Refuse);
     id_ = outcome.id;
     overlap_ = outcome.overlap;
 }

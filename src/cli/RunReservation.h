@@ -1,7 +1,6 @@
 #pragma once
 
-#include "cli/ReadabilityOptions.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "register/BatchRegister.h"
 #include "files/Sha256.h"
 
@@ -21,8 +20,7 @@ namespace cardgen {
 class RunReservation {
 public:
     // Opens the register at location and reserves; overlap() tells whether it was refused.
-    RunReservation(const std::string& location, const GenerationSettings& settings,
-                   const ReadabilityOptions& readability, Actor actor);
+    RunReservation(const std::string& location, const BatchDescription& batch, Actor actor);
 
     [[nodiscard]] const std::optional<Overlap>& overlap() const noexcept { return overlap_; }
     [[nodiscard]] std::string location() const { return register_->location(); }
@@ -51,9 +49,6 @@ private:
     bool kept_ = false;
 };
 
-// The batch a run of these settings makes, as the register records it.
-[[nodiscard]] BatchRecord batchOfSettings(const GenerationSettings& settings, const ReadabilityOptions& readability,
-                                          const Actor& actor);
 
 // The message for a refused run: which batch holds which number first.
 [[nodiscard]] std::string overlapMessage(const Overlap& overlap, const std::string& location);

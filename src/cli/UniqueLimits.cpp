@@ -30,8 +30,9 @@ double distinctPasswords(PasswordMode mode, std::int32_t length, bool withoutLoo
     return length < 1 ? 1 : std::pow(characters, length);
 }
 
-std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
-                          std::optional<std::uint64_t> cgroupLimit, bool withoutLookalikes) {
+std::string uniqueRefusal(const BatchDescription& settings, std::uint64_t physicalMemory,
+                          std::optional<std::uint64_t> cgroupLimit) {
+    const bool withoutLookalikes = settings.noLookalikes;
     const double count = settings.count > 0 ? settings.count : 0;
     const double distinct =
         distinctPasswords(settings.passwordMode, settings.passwordLength, withoutLookalikes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +17,7 @@ namespace cardgen {
 // all possible passwords would make the last lines redraw for a long time, and the
 // hashes must fit in memory with room to spare: in half of the machine's memory
 // (0 when unknown) and of the control group's limit, whichever is smaller.
-[[nodiscard]] std::string uniqueRefusal(const GenerationSettings& settings, std::uint64_t physicalMemory,
-                                        std::optional<std::uint64_t> cgroupLimit = std::nullopt,
-                                        bool withoutLookalikes = false);
+[[nodiscard]] std::string uniqueRefusal(const BatchDescription& settings, std::uint64_t physicalMemory,
+                                        std::optional<std::uint64_t> cgroupLimit = std::nullopt);
 
 } // namespace cardgen

@@ -1,8 +1,38 @@
 #include "engine/CheckCharacter.h"
 
+#include <utility>
+
 #include <stdexcept>
 
 namespace cardgen {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, CheckScheme>, 3> kSchemeNames{{
+    {"iso7064", CheckScheme::Iso7064Mod37_36},
+    {"luhn", CheckScheme::Luhn},
+    {"damm", CheckScheme::Damm},
+}};
+
+} // namespace
+
+std::string_view checkSchemeName(CheckScheme scheme) noexcept {
+    for (const auto& [name, value] : kSchemeNames) {
+        if (value == scheme) {
+            return name;
+        }
+    }
+    return "unknown";
+}
+
+std::optional<CheckScheme> checkSchemeNamed(std::string_view name) noexcept {
+    for (const auto& [known, scheme] : kSchemeNames) {
+        if (known == name) {
+            return scheme;
+        }
+    }
+    return std::nullopt;
+}
 
 namespace {
 

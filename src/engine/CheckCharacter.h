@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ enum class CheckScheme {
     // Damm's quasigroup scheme over digits; a decimal check digit.
     Damm,
 };
+
+// "iso7064", "luhn" or "damm": the names the command line takes and the register keeps.
+[[nodiscard]] std::string_view checkSchemeName(CheckScheme scheme) noexcept;
+// The scheme a name stands for; nothing for a name of no scheme.
+[[nodiscard]] std::optional<CheckScheme> checkSchemeNamed(std::string_view name) noexcept;
 
 // Whether the scheme can protect this byte.
 [[nodiscard]] bool protects(CheckScheme scheme, char byte) noexcept;

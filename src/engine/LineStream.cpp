@@ -15,8 +15,7 @@ constexpr std::size_t kLineEndBytes = 2;   // CR LF
 
 } // namespace
 
-LineStream::LineStream(const GenerationSettings& settings, PasswordDrawer& passwords, PasswordFilter* filter,
-                       std::optional<CheckScheme> checkScheme)
+LineStream::LineStream(const BatchDescription& settings, PasswordDrawer& passwords, PasswordFilter* filter)
     : sequence_(settings.sequenceText), passwords_(passwords), filter_(filter),
       passwordLength_(settings.passwordLength > 0 ? static_cast<std::size_t>(settings.passwordLength) : 0),
       count_(std::max<std::int64_t>(settings.count, 0)) {
@@ -25,8 +24,8 @@ LineStream::LineStream(const GenerationSettings& settings, PasswordDrawer& passw
     prefix_.append(settings.batchCode.bytes());
     maxLineBytes_ = prefix_.size() + std::max(settings.sequenceText.size(), kLongestNumber) +
                     kSeparatorBytes + passwordLength_ + kLineEndBytes;
-    if (checkScheme) {
-        check_.emplace(*checkScheme, prefix_);
+    if (settings.checkScheme) {
+        check_.emplace(*settings.checkScheme, prefix_);
         ++maxLineBytes_;
     }
 }

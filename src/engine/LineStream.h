@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CheckCharacter.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "engine/PasswordDrawer.h"
 #include "engine/PasswordFilter.h"
 #include "engine/SequenceCounter.h"
@@ -21,8 +21,7 @@ public:
     // A filter, when given, sees every password and must outlive the stream. With a
     // check scheme, each card number ends in its check character; the caller has made
     // sure that the scheme can protect the card numbers (std::invalid_argument otherwise).
-    LineStream(const GenerationSettings& settings, PasswordDrawer& passwords,
-               PasswordFilter* filter = nullptr, std::optional<CheckScheme> checkScheme = std::nullopt);
+    LineStream(const BatchDescription& batch, PasswordDrawer& passwords, PasswordFilter* filter = nullptr);
 
     // The longest line the batch can have; a block must have room for one.
     [[nodiscard]] std::size_t maxLineBytes() const noexcept { return maxLineBytes_; }

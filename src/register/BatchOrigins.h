@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/IssuedBatch.h"
 #include "register/BatchRecord.h"
 
 #include <cstdint>
@@ -8,16 +9,13 @@
 
 namespace cardgen {
 
-// The two ways a batch comes about. Password settings are the caller's to fill in.
+// A batch as the register records it: what a run made, by whom and through which
+// front end ("cli" or "window"). The file, when there is one, is the caller's to add.
+[[nodiscard]] BatchRecord batchOf(const IssuedBatch& issued, std::string frontEnd, const Actor& actor);
 
-// A generating run: the card numbers of count lines from the codes and sequence
-// text, made by actor on the command line.
+// The batch a command-line run of count lines from these codes and sequence text
+// makes, with the starting password settings.
 [[nodiscard]] BatchRecord batchOfRun(std::string_view faceValueCode, std::string_view batchCode,
                                      std::string_view sequenceText, std::int64_t count, const Actor& actor);
-
-// An exported list: its card numbers found by scanning the bytes, its count of
-// lines, the file's path, size and SHA-256, made by actor in the window. Codes are
-// the caller's to fill in.
-[[nodiscard]] BatchRecord batchOfExportedList(std::string_view bytes, const std::string& path, const Actor& actor);
 
 } // namespace cardgen

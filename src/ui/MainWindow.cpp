@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "usecases/ListExport.h"
 #include "platform/PosixFileSystem.h"
 #include "text/DateTime.h"
@@ -138,7 +138,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
     using OnFocusLoss = CodeLineEdit::OnFocusLoss;
-    const GenerationSettings start = startingSettings();
+    const BatchDescription start = startingDescription();
 
     // The group boxes first: they are the parents of the controls placed in them.
     codeGroup_ = place(new QGroupBox(this), QStringLiteral("分组框2"), 8, 8, 248, 96);
@@ -315,7 +315,7 @@ void MainWindow::generate() {
 }
 
 void MainWindow::exportToFile() {
-    exportList(port_, PosixFileSystem::instance(), registration_);
+    exportList(port_, PosixFileSystem::instance(), registration_, generator_.batchInOutputBox());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,7 @@
 
 #include "engine/CardNumber.h"
 #include "usecases/ControlNames.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 #include "usecases/PortSettings.h"
@@ -44,13 +44,19 @@ bool BatchGenerator::isRunning() const noexcept {
     return running_;
 }
 
+IssuedBatch BatchGenerator::batchInOutputBox() const {
+    IssuedBatch batch{made_, madeRanges_.ranges(), madeLines_};
+    batch.description.count = static_cast<std::int32_t>(madeLines_);
+    return batch;
+}
+
 void BatchGenerator::runBatch(UiPort& port) {
     if (running_) {
         return;
     }
     const RunningFlag runningFlag(running_);
 
-    GenerationSettings settings;
+    BatchDescription settings;
     settings.passwordMode = readPasswordMode(port);
     settings.passwordLength = readInteger(port, controls::passwordLengthBox);
     settings.count = readInteger(port, controls::countBox);
@@ -65,6 +71,9 @@ void BatchGenerator::runBatch(UiPort& port) {
     port.setProgressRange(0, settings.count);
     port.setProgressPosition(0);
     port.setOutputText(TextValue());
+    made_ = settings;
+    madeRanges_ = CardRangeBuilder();
+    madeLines_ = 0;
 
     std::string line; // reused, so a line costs no allocation of its own
     // A 64-bit counter, so that a count of the largest integer ends too.
@@ -80,12 +89,20 @@ void BatchGenerator::runBatch(UiPort& port) {
         line =
             composeCardNumber(settings.faceValueCode, settings.batchCode, settings.sequenceText, lineNumber)
                 .bytes();
+        if (i == 1) {
+            made_.faceValueCode = settings.faceValueCode;
+            made_.batchCode = settings.batchCode;
+            made_.sequenceText = settings.sequenceText;
+        }
+        const std::size_t cardBytes = line.size();
         line += "  ";
         const std::size_t passwordStart = line.size();
         line.resize(passwordStart + passwordLength);
         passwords.draw(line.data() + passwordStart, passwordLength);
         line += "\r\n";
         port.appendOutput(line);
+        madeRanges_.add(std::string_view(line).substr(0, cardBytes));
+        ++madeLines_;
         port.setProgressPosition(lineNumber);
     }
 

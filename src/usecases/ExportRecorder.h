@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usecases/UiPort.h"
+#include "engine/IssuedBatch.h"
 #include "text/TextValue.h"
 
 #include <filesystem>
@@ -15,11 +15,12 @@ class ExportRecorder {
 public:
     virtual ~ExportRecorder() = default;
 
-    // Records the written bytes; gives a message for the user to read after the
-    // export's own, or nothing. Never throws: the list is saved whatever happens here.
+    // Records the written bytes as the batch that made them; gives a message for the
+    // user to read after the export's own, or nothing. Never throws: the list is saved
+    // whatever happens here.
     [[nodiscard]] virtual std::optional<TextValue> recordExport(const std::filesystem::path& path,
                                                                 std::span<const unsigned char> bytes,
-                                                                UiPort& port) = 0;
+                                                                const IssuedBatch& batch) = 0;
 };
 
 } // namespace cardgen

@@ -1,8 +1,6 @@
 #include "usecases/ExportRegistration.h"
 
-#include "usecases/ControlNames.h"
-#include "engine/PasswordModeNames.h"
-#include "usecases/PortSettings.h"
+#include "files/Sha256.h"
 #include "register/BatchOrigins.h"
 #include "register/BatchRegister.h"
 #include "register/RegisterError.h"
@@ -48,20 +46,18 @@ std::string ExportRegistration::registerOfThisProcess() {
 }
 
 std::optional<TextValue> ExportRegistration::recordExport(const std::filesystem::path& path,
-                                                          std::span<const unsigned char> bytes, UiPort& port) {
+                                                          std::span<const unsigned char> bytes,
+                                                          const IssuedBatch& issued) {
+    if (bytes.empty() || issued.count == 0) {
+        return std::nullopt; // an empty list issues no card number
+    }
     try {
         std::error_code ignored;
         const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-        BatchRecord batch =
-            batchOfExportedList({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                                (absolute.empty() ? path : absolute).string(), Actor::ofThisProcess());
-        if (batch.count == 0) {
-            return std::nullopt; // an empty list issues no card number
-        }
-        batch.faceValueCode = port.readText(controls::faceValueCodeBox).bytes();
-        batch.batchCode = port.readText(controls::batchCodeBox).bytes();
-        batch.passwordMode = std::string(modeName(readPasswordMode(port)));
-        batch.passwordLength = readInteger(port, controls::passwordLengthBox);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        BatchRecord batch = batchOf(issued, "window", Actor::ofThisProcess());
+        batch.file = FileFacts{(absolute.empty() ? path : absolute).string(), static_cast<std::int64_t>(bytes.size()),
+                               Sha256::of(text)};
         BatchRegister reg(connectRegister(location_()));
         const RecordOutcome outcome = reg.record(std::move(batch), OverlapPolicy::Record);
         if (outcome.overlap) {

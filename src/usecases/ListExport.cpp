@@ -17,7 +17,7 @@ constexpr std::string_view kSavedMessage = "\xc4\xe3\xb5\xb1\xc7\xb0\xc9\xfa\xb3
                                            "\xc3\xdc\xc2\xeb\xb5\xbc\xb3\xf6\xb1\xa3\xb4\xe6\xb3\xc9\xb9\xa6";
 constexpr std::string_view kFailedPrefix = "\xb5\xbc\xb3\xf6\xca\xa7\xb0\xdc\xa3\xba";
 
-void exportWith(UiPort& port, FileSystem& fileSystem, ExportRecorder* recorder) {
+void exportWith(UiPort& port, FileSystem& fileSystem, ExportRecorder* recorder, const IssuedBatch* batch) {
     const std::optional<std::filesystem::path> path = port.chooseSaveFile();
     if (!path) {
         return;
@@ -30,7 +30,7 @@ void exportWith(UiPort& port, FileSystem& fileSystem, ExportRecorder* recorder) 
     const FileWriteResult result = AtomicFileWriter::writeWhole(*path, bytes, fileSystem);
     if (result.written()) {
         // Recorded before the messages, so that closing the window on them loses nothing.
-        const std::optional<TextValue> note = recorder ? recorder->recordExport(*path, bytes, port) : std::nullopt;
+        const std::optional<TextValue> note = recorder ? recorder->recordExport(*path, bytes, *batch) : std::nullopt;
         port.showInfo(TextValue(kSavedMessage));
         if (note) {
             port.showInfo(*note);
@@ -45,11 +45,11 @@ void exportWith(UiPort& port, FileSystem& fileSystem, ExportRecorder* recorder) 
 } // namespace
 
 void exportList(UiPort& port, FileSystem& fileSystem) {
-    exportWith(port, fileSystem, nullptr);
+    exportWith(port, fileSystem, nullptr, nullptr);
 }
 
-void exportList(UiPort& port, FileSystem& fileSystem, ExportRecorder& recorder) {
-    exportWith(port, fileSystem, &recorder);
+void exportList(UiPort& port, FileSystem& fileSystem, ExportRecorder& recorder, const IssuedBatch& batch) {
+    exportWith(port, fileSystem, &recorder, &batch);
 }
 
 void exportList(UiPort& port) {

@@ -11,7 +11,8 @@ namespace cardgen {
 void exportList(UiPort& port);
 // The same over the given file system calls.
 void exportList(UiPort& port, FileSystem& fileSystem);
-// The same, and a written list goes to the recorder; its message follows the export's.
-void exportList(UiPort& port, FileSystem& fileSystem, ExportRecorder& recorder);
+// The same, and a written list goes to the recorder as the batch the output box
+// holds; the recorder's message follows the export's.
+void exportList(UiPort& port, FileSystem& fileSystem, ExportRecorder& recorder, const IssuedBatch& batch);
 
 } // namespace cardgen

@@ -13,7 +13,7 @@ namespace {
 
 // Every field, so that a failure shows what differs.
 std::string describe(const CliOptions& options) {
-    const GenerationSettings& s = options.settings;
+    const BatchDescription& s = options.batch;
     return "face=" + std::string(s.faceValueCode.bytes()) + " batch=" + std::string(s.batchCode.bytes()) +
            " start=" + std::string(s.sequenceText.bytes()) +
            " mode=" + std::string(modeName(s.passwordMode)) + " length=" + std::to_string(s.passwordLength) +
@@ -52,64 +52,64 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SpacedValues",
                   {"--face", "9", "--batch", "B7", "--start", "0100", "--length", "12", "--count", "3"},
                   [](CliOptions& o) {
-                      o.settings.faceValueCode = TextValue("9");
-                      o.settings.batchCode = TextValue("B7");
-                      o.settings.sequenceText = TextValue("0100");
-                      o.settings.passwordLength = 12;
-                      o.settings.count = 3;
+                      o.batch.faceValueCode = TextValue("9");
+                      o.batch.batchCode = TextValue("B7");
+                      o.batch.sequenceText = TextValue("0100");
+                      o.batch.passwordLength = 12;
+                      o.batch.count = 3;
                   }},
         ParseCase{"EqualsValues",
                   {"--face=9", "--batch=B7", "--start=0100", "--length=12", "--count=3"},
                   [](CliOptions& o) {
-                      o.settings.faceValueCode = TextValue("9");
-                      o.settings.batchCode = TextValue("B7");
-                      o.settings.sequenceText = TextValue("0100");
-                      o.settings.passwordLength = 12;
-                      o.settings.count = 3;
+                      o.batch.faceValueCode = TextValue("9");
+                      o.batch.batchCode = TextValue("B7");
+                      o.batch.sequenceText = TextValue("0100");
+                      o.batch.passwordLength = 12;
+                      o.batch.count = 3;
                   }},
         ParseCase{"EmptyCodesAreCodes",
                   {"--face=", "--batch", "", "--start=0"},
                   [](CliOptions& o) {
-                      o.settings.faceValueCode = TextValue();
-                      o.settings.batchCode = TextValue();
-                      o.settings.sequenceText = TextValue("0");
+                      o.batch.faceValueCode = TextValue();
+                      o.batch.batchCode = TextValue();
+                      o.batch.sequenceText = TextValue("0");
                   }},
         ParseCase{"ValueMayContainEquals",
                   {"--batch=a=b"},
-                  [](CliOptions& o) { o.settings.batchCode = TextValue("a=b"); }},
+                  [](CliOptions& o) { o.batch.batchCode = TextValue("a=b"); }},
         ParseCase{"ChineseCodesBecomeGbk",
                   {"--face", "面值", "--batch=批 次"},
                   [](CliOptions& o) {
-                      o.settings.faceValueCode = TextValue("\xc3\xe6\xd6\xb5");
-                      o.settings.batchCode = TextValue("\xc5\xfa \xb4\xce");
+                      o.batch.faceValueCode = TextValue("\xc3\xe6\xd6\xb5");
+                      o.batch.batchCode = TextValue("\xc5\xfa \xb4\xce");
                   }},
         ParseCase{"ModeLower",
                   {"--mode", "lower"},
-                  [](CliOptions& o) { o.settings.passwordMode = PasswordMode::LowerLetters; }},
+                  [](CliOptions& o) { o.batch.passwordMode = PasswordMode::LowerLetters; }},
         ParseCase{"ModeUpper",
                   {"--mode=upper"},
-                  [](CliOptions& o) { o.settings.passwordMode = PasswordMode::UpperLetters; }},
+                  [](CliOptions& o) { o.batch.passwordMode = PasswordMode::UpperLetters; }},
         ParseCase{"ModeMixed",
                   {"--mode=mixed"},
-                  [](CliOptions& o) { o.settings.passwordMode = PasswordMode::MixedCaseLetters; }},
+                  [](CliOptions& o) { o.batch.passwordMode = PasswordMode::MixedCaseLetters; }},
         ParseCase{"ModeDigitsLower",
                   {"--mode=digits-lower"},
-                  [](CliOptions& o) { o.settings.passwordMode = PasswordMode::DigitsLower; }},
+                  [](CliOptions& o) { o.batch.passwordMode = PasswordMode::DigitsLower; }},
         ParseCase{"ModeDigitsUpper",
                   {"--mode=digits-upper"},
-                  [](CliOptions& o) { o.settings.passwordMode = PasswordMode::DigitsUpper; }},
+                  [](CliOptions& o) { o.batch.passwordMode = PasswordMode::DigitsUpper; }},
         ParseCase{"ModeDigitsAfterAnother", {"--mode=upper", "--mode", "digits"}, [](CliOptions&) {}},
         ParseCase{"RangeEnds",
                   {"--count=0", "--length=1024"},
                   [](CliOptions& o) {
-                      o.settings.count = 0;
-                      o.settings.passwordLength = 1024;
+                      o.batch.count = 0;
+                      o.batch.passwordLength = 1024;
                   }},
         ParseCase{"LargestCountWithPlus",
                   {"--count", "+2147483647", "--length=0001"},
                   [](CliOptions& o) {
-                      o.settings.count = 2147483647;
-                      o.settings.passwordLength = 1;
+                      o.batch.count = 2147483647;
+                      o.batch.passwordLength = 1;
                   }},
         ParseCase{"ShortOutput", {"-o", "a.txt"}, [](CliOptions& o) { o.outputPath = "a.txt"; }},
         ParseCase{"ShortOutputJoined", {"-oa.txt"}, [](CliOptions& o) { o.outputPath = "a.txt"; }},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       o.version = true;
                   }},
         ParseCase{
-            "LastRepeatWins", {"--count", "5", "--count=6"}, [](CliOptions& o) { o.settings.count = 6; }}),
+            "LastRepeatWins", {"--count", "5", "--count=6"}, [](CliOptions& o) { o.batch.count = 6; }}),
     RowName());
 
 } // namespace

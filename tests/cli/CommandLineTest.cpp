@@ -4,7 +4,7 @@
 #include "usecases/BatchGenerator.h"
 #include "engine/CardNumber.h"
 #include "usecases/ControlNames.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordStrength.h"
 #include "support/RecordingUiPort.h"
@@ -73,7 +73,7 @@ TEST(CommandLine, DefaultsMakeTheWindowsBatch) {
         }
     };
     testing::RecordingUiPort window;
-    window.show(startingSettings());
+    window.show(startingDescription());
     BatchGenerator(sameBytes).runBatch(window);
 
     CliHarness cli;

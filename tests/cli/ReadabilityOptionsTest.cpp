@@ -36,9 +36,9 @@ TEST_P(ReadabilityOptionsParse, SetWhatTheArgumentsSay) {
     const ParseCase& c = GetParam();
     const CliParseResult parsed = parseCliOptions(c.args);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    const ReadabilityOptions& r = parsed.options.readability;
-    EXPECT_EQ(r.noLookalikes, c.noLookalikes);
-    EXPECT_EQ(r.checkScheme, c.scheme);
+    const CliOptions& r = parsed.options;
+    EXPECT_EQ(r.batch.noLookalikes, c.noLookalikes);
+    EXPECT_EQ(r.batch.checkScheme, c.scheme);
     EXPECT_EQ(r.report, c.report);
 }
 

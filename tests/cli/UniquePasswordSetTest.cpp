@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PasswordSpace,
                          RowName());
 
 TEST(UniqueLimits, HalfTheSpaceIsTheLimit) {
-    GenerationSettings settings;
+    BatchDescription settings;
     settings.passwordMode = PasswordMode::MixedCaseLetters;
     settings.passwordLength = 2;
     settings.count = 1152;
@@ -89,7 +89,7 @@ TEST(UniqueLimits, HalfTheSpaceIsTheLimit) {
 
 // A control group of 400 MiB on a machine of 16 GiB: 50 million lines need 745 MiB.
 TEST(UniqueLimits, ControlGroupLimitCountsWhenItIsLower) {
-    GenerationSettings settings;
+    BatchDescription settings;
     settings.passwordMode = PasswordMode::Digits;
     settings.passwordLength = 16;
     settings.count = 50'000'000;

@@ -14,9 +14,9 @@
 namespace cardgen {
 namespace {
 
-GenerationSettings settingsOf(std::string_view face, std::string_view batch, std::string_view sequence,
+BatchDescription settingsOf(std::string_view face, std::string_view batch, std::string_view sequence,
                               PasswordMode mode, std::int32_t length, std::int32_t count) {
-    GenerationSettings settings;
+    BatchDescription settings;
     settings.faceValueCode = TextValue(face);
     settings.batchCode = TextValue(batch);
     settings.sequenceText = TextValue(sequence);
@@ -57,7 +57,7 @@ class LineStreamTest : public ::testing::TestWithParam<StreamCase> {};
 // of the class and length, CR LF; blocks small enough to cut the run many times.
 TEST_P(LineStreamTest, MakesTheCoresLines) {
     const StreamCase& c = GetParam();
-    const GenerationSettings settings = settingsOf(c.face, c.batch, c.sequence, c.mode, c.length, c.count);
+    const BatchDescription settings = settingsOf(c.face, c.batch, c.sequence, c.mode, c.length, c.count);
     PasswordDrawer passwords(characterTable(c.mode), keyedStreamBytes());
     LineStream stream(settings, passwords);
 
@@ -104,9 +104,10 @@ class LineStreamChecked : public ::testing::TestWithParam<CheckedCase> {};
 // the running number grows a digit on the way, and small blocks cut the run often.
 TEST_P(LineStreamChecked, EndsEachCardNumberInItsCheckCharacter) {
     const CheckedCase& c = GetParam();
-    const GenerationSettings settings = settingsOf(c.face, c.batch, c.sequence, PasswordMode::Digits, 6, 300);
+    BatchDescription settings = settingsOf(c.face, c.batch, c.sequence, PasswordMode::Digits, 6, 300);
+    settings.checkScheme = c.scheme;
     PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
-    LineStream stream(settings, passwords, nullptr, c.scheme);
+    LineStream stream(settings, passwords);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 200));
 
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineStreamChecked,
 
 // A line is only begun when its longest possible form fits in what is left.
 TEST(LineStream, FillsOnlyWholeLines) {
-    const GenerationSettings settings = settingsOf("F", "B", "01", PasswordMode::Digits, 4, 100);
+    const BatchDescription settings = settingsOf("F", "B", "01", PasswordMode::Digits, 4, 100);
     PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
     LineStream stream(settings, passwords);
     std::vector<char> block(1000);

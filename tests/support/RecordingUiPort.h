@@ -1,7 +1,7 @@
 #pragma once
 
 #include "usecases/ControlNames.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "usecases/UiPort.h"
 #include "text/TextValue.h"
 
@@ -37,7 +37,7 @@ public:
     int pumps = 0;
 
     // Fills the boxes and checks the radio as the window shows these settings.
-    void show(const GenerationSettings& settings) {
+    void show(const BatchDescription& settings) {
         texts[std::string(controls::faceValueCodeBox)] = settings.faceValueCode;
         texts[std::string(controls::batchCodeBox)] = settings.batchCode;
         texts[std::string(controls::sequenceBox)] = settings.sequenceText;

@@ -55,6 +55,7 @@ private slots:
     void cleanup() { CARDGEN_VERIFY_CLEAN_END(); }
 
     void exportIsRecorded();
+    void controlsChangedAfterTheRunAreNotRecorded();
     void sameBytesAgainAreTheSameBatch();
     void numbersIssuedBeforeGetASecondBox();
     void unusableRegisterStillSaves();
@@ -87,6 +88,29 @@ void ExportRegisterTest::exportIsRecorded() {
     const QByteArray bytes = fileBytes(path);
     QCOMPARE(batch.file->size, std::int64_t{bytes.size()});
     QCOMPARE(batch.file->sha256, Sha256::of({bytes.constData(), static_cast<std::size_t>(bytes.size())}));
+}
+
+// The register describes the batch that was made, not what the controls say when
+// the list is saved.
+void ExportRegisterTest::controlsChangedAfterTheRunAreNotRecorded() {
+    WindowUnderTest ui;
+    QVERIFY(ui.active());
+    generate(ui);
+    QTest::mouseClick(ui.control<QWidget>(controls::upperLettersRadio), Qt::LeftButton);
+    ui.control<QLineEdit>(controls::passwordLengthBox)->setText("12");
+    ui.control<QLineEdit>(controls::faceValueCodeBox)->setText("77");
+    QTemporaryDir dir;
+    QCOMPARE(exportTo(ui, dir.filePath("list.Txt"), 1), QStringList{kSaved});
+
+    const std::vector<BatchRecord> batches = batchesIn(ui.exportRegister.path());
+    QCOMPARE(batches.size(), std::size_t{1});
+    const BatchRecord& batch = batches[0];
+    QCOMPARE(batch.faceValueCode, std::string("56M5F"));
+    QCOMPARE(batch.batchCode, std::string("A1B2C"));
+    QCOMPARE(batch.passwordMode, std::string("digits"));
+    QCOMPARE(batch.passwordLength, 8);
+    QCOMPARE(batch.count, std::int64_t{50});
+    QVERIFY(batch.blocks == (std::vector<DigitBlock>{{"56M5FA1B2C", "00001", "00050"}}));
 }
 
 void ExportRegisterTest::sameBytesAgainAreTheSameBatch() {

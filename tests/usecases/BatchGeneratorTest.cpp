@@ -2,7 +2,7 @@
 
 #include "engine/CardNumber.h"
 #include "usecases/ControlNames.h"
-#include "engine/GenerationSettings.h"
+#include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 #include "support/Lines.h"
 #include "support/RecordingUiPort.h"
@@ -66,7 +66,7 @@ class BatchRun : public ::testing::Test {
 protected:
     // The window as it opens (56M5F, A1B2C, 00001, digits, length 8), with 3 lines.
     BatchRun() {
-        port.show(startingSettings());
+        port.show(startingDescription());
         setText(names::countBox, "3");
     }
 
@@ -146,6 +146,36 @@ TEST_F(BatchRun, ReadsCodesBeforeEveryLineAndTheRestOnce) {
     EXPECT_EQ(callsStartingWith("isChecked"), 6);
     EXPECT_EQ(callsStartingWith("readText 编辑框_递增序列"), 4);
     EXPECT_EQ(port.messages.back().bytes(), createdMessage("4"));
+
+    // What the run hands back is what it made: the settings it read, the first
+    // line's codes, and every line's card number.
+    const IssuedBatch made = generator.batchInOutputBox();
+    EXPECT_EQ(made.count, 4);
+    EXPECT_EQ(made.description.passwordMode, PasswordMode::Digits);
+    EXPECT_EQ(made.description.passwordLength, 8);
+    EXPECT_EQ(made.description.faceValueCode.bytes(), "56M5F");
+    EXPECT_EQ(made.description.sequenceText.bytes(), "00001");
+    EXPECT_EQ(made.ranges, (std::vector<DigitBlock>{{"56M5FA1B2C", "00001", "00002"}, {"9ZA1B2C", "00102", "00103"}}));
+}
+
+// The batch in the output box changes only where the box does: a count of 0 leaves
+// both, a run cut short holds the lines it made.
+TEST_F(BatchRun, BatchInTheBoxFollowsTheBox) {
+    EXPECT_EQ(generator.batchInOutputBox().count, 0);
+    generator.runBatch(port);
+    setText(names::countBox, "0");
+    generator.runBatch(port);
+    EXPECT_EQ(generator.batchInOutputBox().count, 3);
+
+    setText(names::countBox, "5");
+    setText(names::sequenceBox, "8");
+    int pumps = 0;
+    port.onPump = [&](int) { return ++pumps < 3; };
+    generator.runBatch(port);
+    const IssuedBatch cut = generator.batchInOutputBox();
+    EXPECT_EQ(cut.count, 2);
+    EXPECT_EQ(cut.description.count, 2);
+    EXPECT_EQ(cut.ranges, (std::vector<DigitBlock>{{"56M5FA1B2C", "8", "9"}}));
 }
 
 struct CountCase {

@@ -158,25 +158,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListExportFailure,
 class NotingRecorder final : public ExportRecorder {
 public:
     std::optional<TextValue> recordExport(const std::filesystem::path& path, std::span<const unsigned char> bytes,
-                                          UiPort&) override {
+                                          const IssuedBatch& batch) override {
         recorded.emplace_back(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        recordedCounts.push_back(batch.count);
         return note;
     }
     std::optional<TextValue> note = TextValue("note");
     std::vector<std::pair<std::filesystem::path, std::string>> recorded;
+    std::vector<std::int64_t> recordedCounts;
 };
+
+// The batch the output box holds, as the run hands it over.
+IssuedBatch madeBatch() {
+    IssuedBatch batch;
+    batch.count = 3;
+    return batch;
+}
 
 // A written list goes to the recorder as written, and its note follows the export's own message.
 TEST_F(ListExport, WrittenListIsRecordedAndItsNoteFollows) {
     NotingRecorder recorder;
-    exportList(port, PosixFileSystem::instance(), recorder);
+    exportList(port, PosixFileSystem::instance(), recorder, madeBatch());
     ASSERT_EQ(recorder.recorded.size(), 1U);
     EXPECT_EQ(recorder.recorded[0].first, target);
     EXPECT_EQ(recorder.recorded[0].second, kList);
+    EXPECT_EQ(recorder.recordedCounts, std::vector<std::int64_t>{3});
     EXPECT_EQ(messages(), (std::vector<std::string>{gbk("你当前生成的卡号密码导出保存成功"), "note"}));
 
     recorder.note.reset();
-    exportList(port, PosixFileSystem::instance(), recorder);
+    exportList(port, PosixFileSystem::instance(), recorder, madeBatch());
     EXPECT_EQ(recorder.recorded.size(), 2U);
     EXPECT_EQ(messages().size(), 3U);
 }
@@ -187,9 +197,9 @@ TEST_F(ListExport, NothingRecordedUnlessWritten) {
     FaultyFileSystem fileSystem;
     fileSystem.failing = FaultyFileSystem::Step::Rename;
     fileSystem.error = EXDEV;
-    exportList(port, fileSystem, recorder);
+    exportList(port, fileSystem, recorder, madeBatch());
     port.savePath.reset();
-    exportList(port, PosixFileSystem::instance(), recorder);
+    exportList(port, PosixFileSystem::instance(), recorder, madeBatch());
     EXPECT_TRUE(recorder.recorded.empty());
     EXPECT_EQ(messages(), std::vector<std::string>{failureMessage(EXDEV)});
 }
