@@ -139,10 +139,11 @@ struct LayoutCase {
     ListLayout layout;
     bool hashes;
     std::string_view list;
-    std::vector<std::size_t> writesAlone; // the first writes when the first line goes alone
+    std::vector<std::size_t> writesAlone; // the writes when the first line goes alone
+    std::vector<std::size_t> writes;      // and when it need not
 };
 
-class ListFileSinkLayouts : public testing::TestWithParam<LayoutCase> {};
+class ListFileSinkLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 // Each layout formats the records once, with and without hash lines beside them; the
 // first line goes alone when asked (the header, when there is one), the rest together.
@@ -161,36 +162,34 @@ TEST_P(ListFileSinkLayouts, WritesTheRecordsInTheLayoutAndTheFirstLineAlone) {
         ASSERT_TRUE(sink.finish().written());
         EXPECT_EQ(f.list.bytes, c.list);
         EXPECT_EQ(std::count(f.hashes.bytes.begin(), f.hashes.bytes.end(), '\n'), c.hashes ? 3 : 0);
-        if (firstLineAlone) {
-            ASSERT_EQ(f.list.writes.size(), c.writesAlone.size());
-            EXPECT_EQ(f.list.writes, c.writesAlone);
-        } else {
-            EXPECT_EQ(f.list.writes.size(), c.writesAlone.size() - 1);
-        }
+        EXPECT_EQ(f.list.writes, firstLineAlone ? c.writesAlone : c.writes);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ListFileSinkLayouts,
-    testing::Values(
-        LayoutCase{"WindowTxt", ListLayout(), false, kLines, {27, 27}},
-        LayoutCase{"WindowTxtWithHashes", ListLayout(), true, kLines, {27, 27}},
+    ::testing::Values(
+        LayoutCase{"WindowTxt", ListLayout(), false, kLines, {27, 27}, {54}},
+        LayoutCase{"WindowTxtWithHashes", ListLayout(), true, kLines, {27, 27}, {54}},
         LayoutCase{"TxtUtf8Lf",
                    ListLayout{ListFormat::Txt, ListEncoding::Utf8, LineEnd::Lf},
                    false,
                    "56M5FA1B2C00001  12345678\n56M5FA1B2C00002  87654321\n",
-                   {26, 26}},
+                   {26, 26},
+                   {52}},
         LayoutCase{"Csv",
                    ListLayout::defaultsFor(ListFormat::Csv),
                    false,
                    "card_number,password\r\n56M5FA1B2C00001,12345678\r\n56M5FA1B2C00002,87654321\r\n",
-                   {22, 50}},
+                   {22, 52},
+                   {22, 52}},
         LayoutCase{"Jsonl",
                    ListLayout::defaultsFor(ListFormat::Jsonl),
                    true,
                    "{\"card_number\":\"56M5FA1B2C00001\",\"password\":\"12345678\"}\n"
                    "{\"card_number\":\"56M5FA1B2C00002\",\"password\":\"87654321\"}\n",
-                   {55, 55}}),
+                   {56, 56},
+                   {112}}),
     RowName());
 
 } // namespace
