@@ -1,4 +1,5 @@
-#include "engine/LineStream.h"
+#include "engine/RecordStream.h"
+#include "files/TxtLines.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 
@@ -7,6 +8,14 @@
 #include <vector>
 
 namespace {
+
+// The window's txt lines of the stream's next records, straight into the block.
+std::size_t fillTxt(cardgen::RecordStream& stream, std::vector<char>& block) {
+    cardgen::TxtBlock txt(block.data(), block.size(), cardgen::ListEncoding::Gbk, cardgen::LineEnd::CrLf,
+                          stream.maxCardBytes(), stream.passwordBytes());
+    stream.fill(txt);
+    return txt.size();
+}
 
 using cardgen::PasswordMode;
 
@@ -22,15 +31,15 @@ void BM_LineStream(benchmark::State& state) {
     settings.passwordLength = 8;
     settings.count = 2'000'000'000;
     cardgen::PasswordDrawer passwords(cardgen::characterTable(mode), cardgen::keyedStreamBytes());
-    cardgen::LineStream stream(settings, passwords);
+    cardgen::RecordStream stream(settings, passwords);
     std::vector<char> block(std::size_t{1} << 20);
 
-    std::int64_t before = stream.linesMade();
+    std::int64_t before = stream.recordsMade();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stream.fill(block.data(), block.size()));
+        benchmark::DoNotOptimize(fillTxt(stream, block));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(stream.linesMade() - before);
+    state.SetItemsProcessed(stream.recordsMade() - before);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 BENCHMARK(BM_LineStream)->ArgName("mode")->DenseRange(0, 5);

@@ -1,4 +1,5 @@
-#include "engine/LineStream.h"
+#include "engine/RecordStream.h"
+#include "files/TxtLines.h"
 #include "engine/Lookalikes.h"
 #include "engine/PasswordDrawer.h"
 
@@ -7,6 +8,14 @@
 #include <vector>
 
 namespace {
+
+// The window's txt lines of the stream's next records, straight into the block.
+std::size_t fillTxt(cardgen::RecordStream& stream, std::vector<char>& block) {
+    cardgen::TxtBlock txt(block.data(), block.size(), cardgen::ListEncoding::Gbk, cardgen::LineEnd::CrLf,
+                          stream.maxCardBytes(), stream.passwordBytes());
+    stream.fill(txt);
+    return txt.size();
+}
 
 using cardgen::CheckScheme;
 using cardgen::PasswordMode;
@@ -19,14 +28,14 @@ void streamLines(benchmark::State& state, cardgen::BatchDescription settings, bo
     settings.checkScheme = check;
     cardgen::PasswordDrawer passwords(cardgen::passwordTable(settings.passwordMode, settings.noLookalikes),
                                       cardgen::keyedStreamBytes());
-    cardgen::LineStream stream(settings, passwords);
+    cardgen::RecordStream stream(settings, passwords);
     std::vector<char> block(std::size_t{1} << 20);
-    const std::int64_t before = stream.linesMade();
+    const std::int64_t before = stream.recordsMade();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stream.fill(block.data(), block.size()));
+        benchmark::DoNotOptimize(fillTxt(stream, block));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(stream.linesMade() - before);
+    state.SetItemsProcessed(stream.recordsMade() - before);
 }
 
 cardgen::BatchDescription settingsOf(const char* face, const char* batch, PasswordMode mode) {

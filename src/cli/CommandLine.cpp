@@ -13,7 +13,7 @@
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "cli/VerifyCommand.h"
-#include "engine/LineStream.h"
+#include "engine/RecordStream.h"
 #include "engine/Lookalikes.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
@@ -40,7 +40,6 @@ namespace {
 
 constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 // The look-alike-free sets are filled in from the class tables, at kLookalikeFreeSets.
 constexpr std::string_view kLookalikeFreeSets = "{look-alike-free sets}\n";
@@ -159,7 +158,7 @@ public:
                               exitStatus::kFailed);
             }
         }
-        LineStream lines(batch, passwords, seen.get());
+        RecordStream records(batch, passwords, seen.get());
 
         std::optional<HashKey> key;
         if (options_.listFile.keyPath) {
@@ -198,9 +197,9 @@ public:
             reservation_ = reservation.get();
         }
 
-        std::unique_ptr<OutputSink> sink = openOutput();
-        if (sink && options_.listFile.changesOutput()) {
-            sink = openListFile(std::move(sink), key ? &*key : nullptr);
+        std::unique_ptr<ListFileSink> sink;
+        if (std::unique_ptr<OutputSink> output = openOutput()) {
+            sink = openListFile(std::move(output), key ? &*key : nullptr);
         }
         if (!sink) {
             // A signal that ended the wait for a pipe's reader is a stop, not a failure.
@@ -215,7 +214,10 @@ public:
             writeAllTo(env_, env_.errorFd,
                        strengthReport(batch.passwordMode, batch.noLookalikes, batch.passwordLength, batch.count));
         }
-        return stream(lines, *sink);
+        if (reservation_ != nullptr && reservation_->awaitsFirstLine()) {
+            sink->writeFirstLineAlone();
+        }
+        return stream(records, *sink);
     }
 
 private:
@@ -249,7 +251,7 @@ private:
     }
 
     // The list in its layout, and the hash file beside it when one is asked for.
-    std::unique_ptr<OutputSink> openListFile(std::unique_ptr<OutputSink> list, const HashKey* key) {
+    std::unique_ptr<ListFileSink> openListFile(std::unique_ptr<OutputSink> list, const HashKey* key) {
         const ListFileOptions& listFile = options_.listFile;
         std::unique_ptr<AtomicFileSink> hashes;
         if (listFile.hashesPath) {
@@ -269,11 +271,10 @@ private:
         return sink;
     }
 
-    int stream(LineStream& lines, OutputSink& sink) {
+    int stream(RecordStream& records, ListFileSink& sink) {
         const bool toTerminal = !options_.outputPath && env_.outputIsTerminal;
         const bool showProgress = env_.errorIsTerminal && !toTerminal;
-        ProgressMeter progress(lines.lineCount(), env_.now());
-        std::vector<char> block(std::max(kBlockBytes, lines.maxLineBytes()));
+        ProgressMeter progress(records.recordCount(), env_.now());
 
         const auto stop = [&](int status) {
             sink.abandon();
@@ -282,9 +283,8 @@ private:
             }
             return status;
         };
-        while (!lines.done()) {
-            const std::size_t size = lines.fill(block.data(), block.size());
-            const FileWriteResult wrote = sink.write({block.data(), size});
+        while (!records.done()) {
+            const FileWriteResult wrote = sink.writeNext(records);
             if (stopRequested()) {
                 giveUp(stoppedReason());
                 return stop(exitStatus::kStoppedBase + *env_.stopSignal);
@@ -293,7 +293,7 @@ private:
                 return failed(stop, wrote);
             }
             if (showProgress) {
-                if (const auto text = progress.update(lines.linesMade(), env_.now())) {
+                if (const auto text = progress.update(records.recordsMade(), env_.now())) {
                     writeAllTo(env_, env_.errorFd, *text);
                 }
             }

@@ -18,8 +18,6 @@ struct ListFileOptions {
     std::optional<std::filesystem::path> keyPath;
 
     [[nodiscard]] ListLayout layout() const noexcept;
-    // Whether the lines need more than today's plain write.
-    [[nodiscard]] bool changesOutput() const noexcept { return !layout().isWindowLayout() || hashesPath; }
 
     // Whether name is one of --format, --encoding, --eol, --hashes, --key.
     [[nodiscard]] static bool takes(std::string_view name) noexcept;

@@ -1,5 +1,7 @@
 #include "files/ListFileSink.h"
 
+#include "files/TxtLines.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <utility>
@@ -23,8 +25,12 @@ FileWriteResult ListFileSink::start() {
     }
     started_ = true;
     const std::string header = writer_.header();
-    if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
-        return error;
+    if (!header.empty()) {
+        // The header is the list's first line, and goes alone.
+        firstLineAlone_ = false;
+        if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
+            return error;
+        }
     }
     return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()})
                          : FileWriteResult{};
@@ -36,28 +42,52 @@ FileWriteResult ListFileSink::toHashes(std::span<const char> bytes) {
     return result;
 }
 
-FileWriteResult ListFileSink::write(std::span<const char> bytes) {
+FileWriteResult ListFileSink::writeList(std::span<const char> bytes, std::size_t firstLineEnd) {
+    if (firstLineAlone_ && !bytes.empty()) {
+        firstLineAlone_ = false;
+        if (firstLineEnd < bytes.size()) {
+            if (const FileWriteResult error = list_->write(bytes.first(firstLineEnd)); !error.written()) {
+                return error;
+            }
+            bytes = bytes.subspan(firstLineEnd);
+        }
+    }
+    return list_->write(bytes);
+}
+
+FileWriteResult ListFileSink::writeTxt(RecordStream& records) {
+    const ListLayout& layout = writer_.layout();
+    txtBlock_.resize(std::max(kBlockBytes, maxTxtLineBytes(records.maxCardBytes(), records.passwordBytes(),
+                                                           layout.encoding, bytesOf(layout.lineEnd))));
+    TxtBlock block(txtBlock_.data(), txtBlock_.size(), layout.encoding, layout.lineEnd, records.maxCardBytes(),
+                   records.passwordBytes());
+    records.fill(block);
+    return writeList({txtBlock_.data(), block.size()}, block.firstLineEnd());
+}
+
+FileWriteResult ListFileSink::writeNext(RecordStream& records) {
     if (const FileWriteResult error = start(); !error.written()) {
         return error;
     }
-    // The caller fills its block again once this returns; the hash lines need the
-    // lines for longer.
+    if (!ownHashLines_ && writer_.layout().format == ListFormat::Txt) {
+        return writeTxt(records);
+    }
+    // The hash lines need the records for longer than the list does.
     Block& block = blocks_[nextBlock_];
     nextBlock_ ^= 1;
-    block.bytes.assign(bytes.data(), bytes.size());
     block.records.clear();
-    splitTxtLines(block.bytes, block.records);
-    if (writer_.layout().isWindowLayout()) {
-        if (const FileWriteResult error = list_->write(bytes); !error.written()) {
-            return error;
-        }
-    } else {
-        listBlock_.clear();
-        writer_.append(listBlock_, block.records);
-        if (const FileWriteResult error = list_->write({listBlock_.data(), listBlock_.size()});
-            !error.written()) {
-            return error;
-        }
+    records.fill(block.records);
+    block.views = block.records.records();
+    listBlock_.clear();
+    std::size_t firstLineEnd = 0;
+    if (!block.views.empty()) {
+        writer_.append(listBlock_, block.views.front());
+        firstLineEnd = listBlock_.size();
+        writer_.append(listBlock_, block.views.subspan(1));
+    }
+    if (const FileWriteResult error = writeList({listBlock_.data(), listBlock_.size()}, firstLineEnd);
+        !error.written()) {
+        return error;
     }
     if (!ownHashLines_) {
         return {};
@@ -65,7 +95,7 @@ FileWriteResult ListFileSink::write(std::span<const char> bytes) {
     if (const FileWriteResult error = flushHashes(); !error.written()) {
         return error;
     }
-    block.hashChunks.resize((block.records.size() + kChunkCards - 1) / kChunkCards);
+    block.hashChunks.resize((block.views.size() + kChunkCards - 1) / kChunkCards);
     block.nextChunk = 0;
     hashing_ = &block;
     worker_.start([this, &block] { hashChunks(block, *workerHashLines_); });
@@ -73,7 +103,7 @@ FileWriteResult ListFileSink::write(std::span<const char> bytes) {
 }
 
 void ListFileSink::hashChunks(Block& block, HashFileLines& lines) {
-    const std::span<const CardRecord> records = block.records;
+    const std::span<const CardRecord> records = block.views;
     for (std::size_t chunk = block.nextChunk++; chunk < block.hashChunks.size(); chunk = block.nextChunk++) {
         std::string& out = block.hashChunks[chunk];
         out.clear();

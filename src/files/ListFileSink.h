@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/CardRecordBlock.h"
+#include "engine/RecordStream.h"
+#include "files/HashFileLines.h"
+#include "files/ListRecordWriter.h"
 #include "files/OutputSink.h"
 #include "platform/BackgroundWorker.h"
 #include "platform/FileSystem.h"
-#include "files/HashFileLines.h"
-#include "files/ListRecordWriter.h"
 
 #include <atomic>
 #include <filesystem>
@@ -15,28 +17,37 @@
 
 namespace cardgen {
 
-// Takes the batch's lines as the window writes them and passes them on in the
-// list's own layout, with the hash file written beside them. finish() makes the two
-// files final together, both or neither.
-class ListFileSink final : public OutputSink {
+// Takes a batch's records a block at a time and writes them once, in the list's own
+// layout, with the hash file made from the same records beside them. finish() makes
+// the two files final together, both or neither.
+class ListFileSink {
 public:
     // hashes, when given, is the sink of the hash file at hashesPath, made with key.
     ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
                  std::unique_ptr<OutputSink> hashes, std::filesystem::path hashesPath, const HashKey* key);
 
-    [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
-    [[nodiscard]] FileWriteResult finish() override;
-    void abandon() noexcept override;
+    // The list's first line goes out in a write of its own: a stream's numbers are
+    // kept once it is out, and a reader may leave part way through the block after it.
+    void writeFirstLineAlone() noexcept { firstLineAlone_ = true; }
+
+    // Takes the next block of records from the stream and writes it.
+    [[nodiscard]] FileWriteResult writeNext(RecordStream& records);
+    [[nodiscard]] FileWriteResult finish();
+    // Gives the run up, taking back what can still be taken back.
+    void abandon() noexcept;
 
     // Whether the last failure was the hash file's rather than the list's.
     [[nodiscard]] bool hashFileFailed() const noexcept { return hashFileFailed_; }
 
+    // Bytes of list a block holds at most, unless one line is longer.
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
 private:
-    // A block of lines kept while its hash lines are made, a chunk at a time by
+    // A block of records kept while its hash lines are made, a chunk at a time by
     // whichever thread is free.
     struct Block {
-        std::string bytes;
-        std::vector<CardRecord> records;
+        CardRecordBlock records;
+        std::span<const CardRecord> views;
         std::vector<std::string> hashChunks;
         std::atomic<std::size_t> nextChunk = 0;
     };
@@ -47,6 +58,9 @@ private:
 
     // Writes the headers before the first lines.
     [[nodiscard]] FileWriteResult start();
+    // Txt straight into the list block, the window's lines and the others alike.
+    [[nodiscard]] FileWriteResult writeTxt(RecordStream& records);
+    [[nodiscard]] FileWriteResult writeList(std::span<const char> bytes, std::size_t firstLineEnd);
     [[nodiscard]] FileWriteResult toHashes(std::span<const char> bytes);
     // Waits for the hash lines under way and writes them.
     [[nodiscard]] FileWriteResult flushHashes();
@@ -60,7 +74,9 @@ private:
     std::optional<HashFileLines> ownHashLines_;
     std::optional<HashFileLines> workerHashLines_;
     bool started_ = false;
+    bool firstLineAlone_ = false;
     bool hashFileFailed_ = false;
+    std::vector<char> txtBlock_;
     std::string listBlock_;
     // Two blocks: the hash lines of one are made on the worker while the next is
     // generated and its list lines written; then this thread helps with the rest.

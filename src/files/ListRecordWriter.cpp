@@ -1,5 +1,9 @@
 #include "files/ListRecordWriter.h"
 
+#include "files/TxtLines.h"
+
+#include <cstring>
+
 namespace cardgen {
 
 std::string ListRecordWriter::header() const {
@@ -16,10 +20,9 @@ void ListRecordWriter::append(std::string& out, const CardRecord& record) {
         layout_.encoding == ListEncoding::Utf8 ? utf8_.fromGbk(record.cardNumber) : record.cardNumber;
     switch (layout_.format) {
     case ListFormat::Txt:
-        out += card;
-        out += "  ";
-        out += record.password;
-        break;
+        std::memcpy(appendTxtLine(out, card, record.password.size(), layout_.lineEnd), record.password.data(),
+                    record.password.size());
+        return;
     case ListFormat::Csv:
         appendCsvField(out, card);
         out += ',';

@@ -5,6 +5,7 @@
 #include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
+#include "files/TxtLines.h"
 #include "usecases/PortSettings.h"
 #include "text/NumberConversions.h"
 
@@ -86,22 +87,17 @@ void BatchGenerator::runBatch(UiPort& port) {
         settings.faceValueCode = port.readText(controls::faceValueCodeBox);
         settings.batchCode = port.readText(controls::batchCodeBox);
 
-        line =
-            composeCardNumber(settings.faceValueCode, settings.batchCode, settings.sequenceText, lineNumber)
-                .bytes();
+        const TextValue card =
+            composeCardNumber(settings.faceValueCode, settings.batchCode, settings.sequenceText, lineNumber);
         if (i == 1) {
             made_.faceValueCode = settings.faceValueCode;
             made_.batchCode = settings.batchCode;
             made_.sequenceText = settings.sequenceText;
         }
-        const std::size_t cardBytes = line.size();
-        line += "  ";
-        const std::size_t passwordStart = line.size();
-        line.resize(passwordStart + passwordLength);
-        passwords.draw(line.data() + passwordStart, passwordLength);
-        line += "\r\n";
+        line.clear();
+        passwords.draw(appendTxtLine(line, card.bytes(), passwordLength, LineEnd::CrLf), passwordLength);
         port.appendOutput(line);
-        madeRanges_.add(std::string_view(line).substr(0, cardBytes));
+        madeRanges_.add(card.bytes());
         ++madeLines_;
         port.setProgressPosition(lineNumber);
     }

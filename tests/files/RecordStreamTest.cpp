@@ -1,4 +1,6 @@
-#include "engine/LineStream.h"
+#include "engine/RecordStream.h"
+
+#include "files/TxtLines.h"
 
 #include "engine/CardNumber.h"
 #include "engine/PasswordClass.h"
@@ -26,12 +28,23 @@ BatchDescription settingsOf(std::string_view face, std::string_view batch, std::
     return settings;
 }
 
+// The window's txt lines of records, formatted straight into a block of the given size.
+std::size_t fillTxt(RecordStream& stream, char* out, std::size_t capacity) {
+    TxtBlock block(out, capacity, ListEncoding::Gbk, LineEnd::CrLf, stream.maxCardBytes(), stream.passwordBytes());
+    stream.fill(block);
+    return block.size();
+}
+
+std::size_t maxLineBytes(const RecordStream& stream) {
+    return maxTxtLineBytes(stream.maxCardBytes(), stream.passwordBytes(), ListEncoding::Gbk, "\r\n");
+}
+
 // Every line of the stream, with blocks of the given size.
-std::string streamAll(LineStream& stream, std::size_t blockBytes) {
+std::string streamAll(RecordStream& stream, std::size_t blockBytes) {
     std::string all;
     std::vector<char> block(blockBytes);
     while (!stream.done()) {
-        const std::size_t size = stream.fill(block.data(), block.size());
+        const std::size_t size = fillTxt(stream, block.data(), block.size());
         if (size == 0) {
             ADD_FAILURE() << "no progress";
             break;
@@ -51,20 +64,20 @@ struct StreamCase {
     std::int32_t count;
 };
 
-class LineStreamTest : public ::testing::TestWithParam<StreamCase> {};
+class RecordStreamTest : public ::testing::TestWithParam<StreamCase> {};
 
 // Card numbers byte for byte as composeCardNumber makes them, two spaces, a password
 // of the class and length, CR LF; blocks small enough to cut the run many times.
-TEST_P(LineStreamTest, MakesTheCoresLines) {
+TEST_P(RecordStreamTest, MakesTheCoresLines) {
     const StreamCase& c = GetParam();
     const BatchDescription settings = settingsOf(c.face, c.batch, c.sequence, c.mode, c.length, c.count);
     PasswordDrawer passwords(characterTable(c.mode), keyedStreamBytes());
-    LineStream stream(settings, passwords);
+    RecordStream stream(settings, passwords);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 4096));
 
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.count));
-    EXPECT_EQ(stream.linesMade(), c.count);
+    EXPECT_EQ(stream.recordsMade(), c.count);
     const std::string allowed = characterTable(c.mode).characters();
     for (std::int32_t i = 1; i <= c.count; ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
@@ -79,7 +92,7 @@ TEST_P(LineStreamTest, MakesTheCoresLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LineStreamTest,
+    Table, RecordStreamTest,
     ::testing::Values(
         StreamCase{"Defaults", "56M5F", "A1B2C", "00001", PasswordMode::Digits, 8, 50},
         StreamCase{"WidthGrows", "56M5F", "A1B2C", "99990", PasswordMode::LowerLetters, 5, 20},
@@ -98,16 +111,16 @@ struct CheckedCase {
     std::string_view sequence;
 };
 
-class LineStreamChecked : public ::testing::TestWithParam<CheckedCase> {};
+class RecordStreamChecked : public ::testing::TestWithParam<CheckedCase> {};
 
 // Each card number, then its check character, then the rest of the line as before;
 // the running number grows a digit on the way, and small blocks cut the run often.
-TEST_P(LineStreamChecked, EndsEachCardNumberInItsCheckCharacter) {
+TEST_P(RecordStreamChecked, EndsEachCardNumberInItsCheckCharacter) {
     const CheckedCase& c = GetParam();
     BatchDescription settings = settingsOf(c.face, c.batch, c.sequence, PasswordMode::Digits, 6, 300);
     settings.checkScheme = c.scheme;
     PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
-    LineStream stream(settings, passwords);
+    RecordStream stream(settings, passwords);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 200));
 
@@ -123,7 +136,7 @@ TEST_P(LineStreamChecked, EndsEachCardNumberInItsCheckCharacter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineStreamChecked,
+INSTANTIATE_TEST_SUITE_P(Table, RecordStreamChecked,
                          ::testing::Values(CheckedCase{"Iso7064", CheckScheme::Iso7064Mod37_36, "56M5F",
                                                        "a1b2c", "9850"},
                                            CheckedCase{"Luhn", CheckScheme::Luhn, "100", "2024", "9850"},
@@ -131,29 +144,29 @@ INSTANTIATE_TEST_SUITE_P(Table, LineStreamChecked,
                          RowName());
 
 // A line is only begun when its longest possible form fits in what is left.
-TEST(LineStream, FillsOnlyWholeLines) {
+TEST(RecordStream, FillsOnlyWholeLines) {
     const BatchDescription settings = settingsOf("F", "B", "01", PasswordMode::Digits, 4, 100);
     PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
-    LineStream stream(settings, passwords);
+    RecordStream stream(settings, passwords);
     std::vector<char> block(1000);
 
-    EXPECT_EQ(stream.fill(block.data(), stream.maxLineBytes() - 1), 0U);
-    EXPECT_EQ(stream.fill(block.data(), stream.maxLineBytes()), std::string_view("FB01  1234\r\n").size());
-    const std::size_t size = stream.fill(block.data(), block.size());
+    EXPECT_EQ(fillTxt(stream, block.data(), maxLineBytes(stream) - 1), 0U);
+    EXPECT_EQ(fillTxt(stream, block.data(), maxLineBytes(stream)), std::string_view("FB01  1234\r\n").size());
+    const std::size_t size = fillTxt(stream, block.data(), block.size());
 
-    EXPECT_GT(size, block.size() - stream.maxLineBytes());
+    EXPECT_GT(size, block.size() - maxLineBytes(stream));
     const std::vector<std::string> lines = testing::splitLines({block.data(), size});
-    EXPECT_EQ(stream.linesMade(), static_cast<std::int64_t>(1 + lines.size()));
+    EXPECT_EQ(stream.recordsMade(), static_cast<std::int64_t>(1 + lines.size()));
     EXPECT_EQ(lines.front().substr(0, 4), "FB02");
 }
 
-TEST(LineStream, NoLinesForZeroOrNegativeCount) {
+TEST(RecordStream, NoLinesForZeroOrNegativeCount) {
     for (const std::int32_t count : {0, -3}) {
         PasswordDrawer passwords(characterTable(PasswordMode::Digits), keyedStreamBytes());
-        LineStream stream(settingsOf("F", "B", "1", PasswordMode::Digits, 8, count), passwords);
+        RecordStream stream(settingsOf("F", "B", "1", PasswordMode::Digits, 8, count), passwords);
         std::vector<char> block(1024);
         EXPECT_TRUE(stream.done());
-        EXPECT_EQ(stream.fill(block.data(), block.size()), 0U);
+        EXPECT_EQ(fillTxt(stream, block.data(), block.size()), 0U);
     }
 }
 
@@ -175,10 +188,10 @@ public:
     }
 };
 
-TEST(LineStream, RedrawsWhatTheFilterRefuses) {
+TEST(RecordStream, RedrawsWhatTheFilterRefuses) {
     EverySecond filter;
     PasswordDrawer passwords(characterTable(PasswordMode::LowerLetters), keyedStreamBytes());
-    LineStream stream(settingsOf("F", "B", "1", PasswordMode::LowerLetters, 6, 25), passwords, &filter);
+    RecordStream stream(settingsOf("F", "B", "1", PasswordMode::LowerLetters, 6, 25), passwords, &filter);
 
     const std::vector<std::string> lines = testing::splitLines(streamAll(stream, 1 << 20));
 
