@@ -1,6 +1,6 @@
 #include "register/BatchOrigins.h"
 
-#include "engine/CardRange.h"
+#include "engine/RunBlocks.h"
 #include "register/ListScan.h"
 #include "files/Sha256.h"
 
@@ -25,7 +25,7 @@ BatchRecord batchOfRun(std::string_view faceValueCode, std::string_view batchCod
     batch.faceValueCode = faceValueCode;
     batch.batchCode = batchCode;
     batch.count = count;
-    batch.blocks = normalizeBlocks(CardRange::ofRun(faceValueCode, batchCode, sequenceText, count).blocks());
+    batch.blocks = blocksOfRun(faceValueCode, batchCode, sequenceText, count);
     return batch;
 }
 

@@ -1,5 +1,7 @@
 #include "register/ListScan.h"
 
+#include "engine/CardNumberRanges.h"
+
 namespace cardgen {
 
 namespace {
@@ -16,7 +18,8 @@ std::string_view cardOfLine(std::string_view line) {
 
 ScannedList scanList(std::string_view bytes) {
     ScannedList list;
-    std::vector<DigitBlock> blocks;
+    // As the window wrote them: a last letter is part of the card number.
+    CardNumberRanges cards(CardNumberRanges::CheckCharacters::Never);
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view line = bytes.substr(0, end);
@@ -26,14 +29,9 @@ ScannedList scanList(std::string_view bytes) {
             continue;
         }
         ++list.lines;
-        DigitBlock block = blockOfCard(card);
-        if (!blocks.empty() && blocks.back().sameKey(block) && nextTail(blocks.back().high) == block.low) {
-            blocks.back().high = std::move(block.high);
-        } else {
-            blocks.push_back(std::move(block));
-        }
+        (void)cards.add(card); // a card given twice is held once
     }
-    list.blocks = normalizeBlocks(std::move(blocks));
+    list.blocks = cards.blocks();
     return list;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/CardNumber.h"
-#include "engine/CardRange.h"
+#include "engine/RunBlocks.h"
 #include "register/ListScan.h"
+
+#include "../support/BlockCards.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -9,10 +11,6 @@
 
 namespace cardgen {
 
-void PrintTo(const DigitBlock& block, std::ostream* out) {
-    *out << block.stem << "[" << block.low << ".." << block.high << "]";
-}
-
 namespace {
 
 std::set<std::string> cardsOfRun(const std::string& face, const std::string& code, const std::string& sequence,
@@ -20,16 +18,6 @@ std::set<std::string> cardsOfRun(const std::string& face, const std::string& cod
     std::set<std::string> cards;
     for (std::int32_t line = 1; line <= count; ++line) {
         cards.insert(std::string(composeCardNumber(TextValue(face), TextValue(code), TextValue(sequence), line).bytes()));
-    }
-    return cards;
-}
-
-std::set<std::string> cardsOfBlocks(const std::vector<DigitBlock>& blocks) {
-    std::set<std::string> cards;
-    for (const DigitBlock& block : blocks) {
-        for (std::optional<std::string> tail = block.low; tail && *tail <= block.high; tail = nextTail(*tail)) {
-            cards.insert(block.stem + *tail);
-        }
     }
     return cards;
 }
@@ -52,9 +40,9 @@ const std::vector<RunInput> kRuns = {
 };
 
 // The blocks of a run hold exactly the card numbers that composeCardNumber makes.
-TEST(CardRangeTest, BlocksHoldExactlyTheRunsCards) {
+TEST(RunBlocksTest, BlocksHoldExactlyTheRunsCards) {
     for (const RunInput& run : kRuns) {
-        const std::vector<DigitBlock> blocks = CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks();
+        const std::vector<DigitBlock> blocks = blocksOfRun(run.face, run.code, run.sequence, run.count);
         EXPECT_EQ(cardsOfBlocks(blocks), cardsOfRun(run.face, run.code, run.sequence, run.count)) << run.sequence;
         for (const DigitBlock& block : blocks) {
             EXPECT_TRUE(block.stem.empty() || block.stem.back() < '0' || block.stem.back() > '9') << block.stem;
@@ -64,7 +52,7 @@ TEST(CardRangeTest, BlocksHoldExactlyTheRunsCards) {
 
 // The same against random runs, and the shared numbers of every pair against the
 // brute-force intersection: none exactly when it is empty, else its smallest.
-TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
+TEST(DigitBlockTest, SharedNumbersMatchBruteForce) {
     std::mt19937 random(20261211);
     const std::vector<std::string> prefixes = {"", "1", "12", "123", "A", "A1", "A12", "1A", "-", "0", "A0"};
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -85,8 +73,8 @@ TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
     for (int round = 0; round < 3000; ++round) {
         const RunInput a = randomRun();
         const RunInput b = randomRun();
-        const std::vector<DigitBlock> blocksA = normalizeBlocks(CardRange::ofRun(a.face, "", a.sequence, a.count).blocks());
-        const std::vector<DigitBlock> blocksB = normalizeBlocks(CardRange::ofRun(b.face, "", b.sequence, b.count).blocks());
+        const std::vector<DigitBlock> blocksA = blocksOfRun(a.face, "", a.sequence, a.count);
+        const std::vector<DigitBlock> blocksB = blocksOfRun(b.face, "", b.sequence, b.count);
         const std::set<std::string> cardsA = cardsOfRun(a.face, "", a.sequence, a.count);
         ASSERT_EQ(cardsOfBlocks(blocksA), cardsA) << a.face << " " << a.sequence << " " << a.count;
         std::optional<std::string> expected;
@@ -123,7 +111,7 @@ TEST(ListScanTest, GeneratedListGivesTheRunsBlocks) {
     for (const RunInput& run : kRuns) {
         const ScannedList scanned = scanList(listOf(run));
         EXPECT_EQ(scanned.lines, run.count);
-        EXPECT_EQ(scanned.blocks, normalizeBlocks(CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks()))
+        EXPECT_EQ(scanned.blocks, blocksOfRun(run.face, run.code, run.sequence, run.count))
             << run.sequence;
     }
 }
