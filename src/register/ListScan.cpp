@@ -18,7 +18,7 @@ std::string_view cardOfLine(std::string_view line) {
 
 ScannedList scanList(std::string_view bytes) {
     ScannedList list;
-    // As the window wrote them: a last letter is part of the card number.
+    // The window writes no check characters: a last letter is part of the card number.
     CardNumberRanges cards(CardNumberRanges::CheckCharacters::Never);
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
