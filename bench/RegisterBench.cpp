@@ -1,4 +1,6 @@
 #include "engine/CardNumber.h"
+#include "engine/CardNumberRanges.h"
+#include "files/Sha256.h"
 #include "register/BatchRegister.h"
 #include "register/BatchOrigins.h"
 #include "register/SqliteConnection.h"
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,17 +84,25 @@ void refuse100MillionLinesAgainst100000Batches(benchmark::State& state) {
 }
 BENCHMARK(refuse100MillionLinesAgainst100000Batches)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// An export of 99,999 lines as the window records it: scan, hash, record.
+// An export of 99,999 lines as the window records it: the run's ranges (gathered as
+// it makes its lines), the file's SHA-256, the record.
 void registerWindowListOf99999Lines(benchmark::State& state) {
     const std::string folder = freshFolder();
     BatchRegister reg(connectRegister(folder + "/register.sqlite"));
     std::string list;
+    std::vector<std::string> cards;
     for (std::int32_t line = 1; line <= 99999; ++line) {
-        list += composeCardNumber(TextValue("56M5F"), TextValue("A1B2C"), TextValue("00001"), line).bytes();
-        list += "  12345678\r\n";
+        cards.emplace_back(composeCardNumber(TextValue("56M5F"), TextValue("A1B2C"), TextValue("00001"), line).bytes());
+        list += cards.back() + "  12345678\r\n";
     }
     for (auto _ : state) {
-        BatchRecord batch = batchOfExportedList(list, folder + "/list.Txt", Actor::ofThisProcess());
+        CardNumberRanges ranges(CardNumberRanges::CheckCharacters::Never);
+        for (const std::string& card : cards) {
+            static_cast<void>(ranges.add(card));
+        }
+        const IssuedBatch made{startingDescription(), ranges.blocks(), std::int64_t{99999}};
+        BatchRecord batch = batchOf(made, "window", Actor::ofThisProcess());
+        batch.file = FileFacts{folder + "/list.Txt", static_cast<std::int64_t>(list.size()), Sha256::of(list)};
         const RecordOutcome outcome = reg.record(std::move(batch), OverlapPolicy::Record);
         state.PauseTiming();
         if (outcome.overlap || outcome.sameFileAgain || !reg.voidBatch(outcome.id, "benchmark", Actor::ofThisProcess())) {

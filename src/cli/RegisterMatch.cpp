@@ -7,22 +7,6 @@ namespace cardgen {
 
 namespace {
 
-// The card number as the register keeps it, or nothing when it cannot be GBK.
-std::optional<std::string> registerCard(std::string card, const VerifyReport& report) {
-    if (report.encoding == CardEncoding::Utf8) {
-        std::optional<TextValue> gbk = gbkFromUtf8(card);
-        if (!gbk) {
-            return std::nullopt;
-        }
-        card = gbk->bytes();
-    }
-    // Runs record card numbers as made, before their check character is appended.
-    if (report.checkCharacter && !card.empty()) {
-        card.pop_back();
-    }
-    return card;
-}
-
 std::string rangesOf(const std::vector<DigitBlock>& blocks) {
     std::string text;
     for (const DigitBlock& block : blocks) {
@@ -37,20 +21,17 @@ std::string rangesOf(const std::vector<DigitBlock>& blocks) {
 } // namespace
 
 std::optional<std::vector<DigitBlock>> registerBlocksOf(const VerifyReport& report) {
-    std::vector<DigitBlock> blocks;
-    for (const CardNumberRanges::Range& range : report.everyRange) {
-        const std::optional<std::string> first = registerCard(range.first, report);
-        const std::optional<std::string> last = registerCard(range.last, report);
-        if (!first || !last) {
+    if (report.encoding != CardEncoding::Utf8) {
+        return report.blocks;
+    }
+    // Digits are the same bytes in both encodings: only the stems change, and with them the order.
+    std::vector<DigitBlock> blocks = report.blocks;
+    for (DigitBlock& block : blocks) {
+        const std::optional<TextValue> gbk = gbkFromUtf8(block.stem);
+        if (!gbk) {
             return std::nullopt;
         }
-        DigitBlock block = blockOfCard(*first);
-        const DigitBlock end = blockOfCard(*last);
-        if (!block.sameKey(end)) {
-            return std::nullopt;
-        }
-        block.high = end.high;
-        blocks.push_back(std::move(block));
+        block.stem = gbk->bytes();
     }
     return normalizeBlocks(std::move(blocks));
 }

@@ -16,11 +16,11 @@ struct RegisterMatch {
 };
 
 // The card numbers of a list as the register holds them: GBK bytes without the check
-// character, in normalized blocks. Nothing when a range cannot be one block.
+// character, in normalized blocks. Nothing when a card number cannot be GBK.
 [[nodiscard]] std::optional<std::vector<DigitBlock>> registerBlocksOf(const VerifyReport& report);
 
 // Looks for a batch whose file has the list's SHA-256 and whose card numbers are the
-// list's (report made with everyRange).
+// list's (report made with everyBlock).
 [[nodiscard]] RegisterMatch matchInRegister(BatchRegister& reg, const std::string& sha256, const VerifyReport& report);
 
 } // namespace cardgen

@@ -1,6 +1,6 @@
 #include "engine/IssuedBatch.h"
 
-#include "engine/CardRange.h"
+#include "engine/RunBlocks.h"
 
 #include <algorithm>
 
@@ -10,9 +10,8 @@ IssuedBatch IssuedBatch::planned(const BatchDescription& description) {
     IssuedBatch batch;
     batch.description = description;
     batch.count = std::max<std::int64_t>(description.count, 0);
-    batch.ranges = normalizeBlocks(CardRange::ofRun(description.faceValueCode.bytes(), description.batchCode.bytes(),
-                                                    description.sequenceText.bytes(), description.count)
-                                       .blocks());
+    batch.ranges = blocksOfRun(description.faceValueCode.bytes(), description.batchCode.bytes(),
+                               description.sequenceText.bytes(), description.count);
     return batch;
 }
 

@@ -46,7 +46,7 @@ bool BatchGenerator::isRunning() const noexcept {
 }
 
 IssuedBatch BatchGenerator::batchInOutputBox() const {
-    IssuedBatch batch{made_, madeRanges_.ranges(), madeLines_};
+    IssuedBatch batch{made_, madeRanges_ ? madeRanges_->blocks() : std::vector<DigitBlock>{}, madeLines_};
     batch.description.count = static_cast<std::int32_t>(madeLines_);
     return batch;
 }
@@ -73,7 +73,7 @@ void BatchGenerator::runBatch(UiPort& port) {
     port.setProgressPosition(0);
     port.setOutputText(TextValue());
     made_ = settings;
-    madeRanges_ = CardRangeBuilder();
+    madeRanges_.emplace(CardNumberRanges::CheckCharacters::Never);
     madeLines_ = 0;
 
     std::string line; // reused, so a line costs no allocation of its own
@@ -97,7 +97,7 @@ void BatchGenerator::runBatch(UiPort& port) {
         line.clear();
         passwords.draw(appendTxtLine(line, card.bytes(), passwordLength, LineEnd::CrLf), passwordLength);
         port.appendOutput(line);
-        madeRanges_.add(card.bytes());
+        static_cast<void>(madeRanges_->add(card.bytes()));
         ++madeLines_;
         port.setProgressPosition(lineNumber);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/BatchDescription.h"
-#include "engine/CardRangeBuilder.h"
+#include "engine/CardNumberRanges.h"
 #include "engine/IssuedBatch.h"
 #include "platform/SecureBytes.h"
 #include "usecases/UiPort.h"
+
+#include <optional>
 
 namespace cardgen {
 
@@ -30,7 +32,7 @@ private:
     ByteSource randomBytes_;
     bool running_ = false;
     BatchDescription made_;
-    CardRangeBuilder madeRanges_;
+    std::optional<CardNumberRanges> madeRanges_;
     std::int64_t madeLines_ = 0;
 };
 

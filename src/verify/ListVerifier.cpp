@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace cardgen {
@@ -208,8 +207,8 @@ private:
                 report_.repeatedPasswords = repeated;
             }
         }
-        if (input_.everyRange) {
-            report_.everyRange = ranges_.ranges(std::numeric_limits<std::size_t>::max());
+        if (input_.everyBlock) {
+            report_.blocks = ranges_.blocks();
         }
         report_.checkCharacter = ranges_.checkCharacter();
         report_.ranges = ranges_.ranges(VerifyReport::kRangesShown);

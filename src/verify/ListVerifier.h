@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/CardNumberRanges.h"
 #include "engine/PasswordMode.h"
 #include "files/HashKey.h"
 #include "files/ListLayout.h"
-#include "verify/CardNumberRanges.h"
 #include "verify/LineReader.h"
 #include "verify/ProblemLog.h"
 
@@ -28,8 +28,8 @@ struct VerifyInput {
     const volatile std::sig_atomic_t* stop = nullptr;
     // Shown every byte of the list as it is read.
     std::function<void(std::string_view)> onRead;
-    // Report every range of card numbers in the list's own bytes, not only the first few.
-    bool everyRange = false;
+    // Report every card number as digit blocks, not only the first few ranges.
+    bool everyBlock = false;
     // Told the lines of the list checked so far and their bytes, once per block read.
     std::function<void(std::uint64_t lines, std::uint64_t bytes)> progress;
 };
@@ -47,7 +47,8 @@ struct VerifyReport {
     std::uint64_t cards = 0;
     std::vector<CardNumberRanges::Range> ranges; // the first kRangesShown
     std::uint64_t rangeCount = 0;
-    std::vector<CardNumberRanges::Range> everyRange; // when asked for; as the list's bytes
+    // When asked for: every card number in the list's own bytes, without its check character.
+    std::vector<DigitBlock> blocks;
     bool checkCharacter = false; // the card numbers end in a check character
     std::optional<PasswordMode> passwordMode;
     std::size_t passwordLength = 0;

@@ -1,5 +1,6 @@
-#include "verify/CardNumberRanges.h"
+#include "engine/CardNumberRanges.h"
 
+#include "../support/BlockCards.h"
 #include "../support/RowName.h"
 
 #include <algorithm>
@@ -67,6 +68,15 @@ TEST_P(CardNumberRangesTest, AgreesWithAPlainSet) {
         EXPECT_TRUE(seen.contains(range.last)) << range.last;
     }
     EXPECT_EQ(total, seen.size());
+    // As blocks: the same card numbers, without their check characters.
+    std::set<std::string> numbers;
+    for (std::string number : seen) {
+        if (ranges.checkCharacter()) {
+            number.pop_back();
+        }
+        numbers.insert(number);
+    }
+    EXPECT_EQ(cardsOfBlocks(ranges.blocks()), numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(

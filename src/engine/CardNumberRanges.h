@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DigitBlock.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,13 +17,20 @@ namespace cardgen {
 // numbers end in a check character, that last character. Numbers in the same prefix
 // and width that follow each other form one run. A list in order costs one run,
 // whatever its length; a shuffled list costs one entry per run it breaks into.
+// The runs come out as the list writes them (to show) and as digit blocks (to compare).
 class CardNumberRanges {
 public:
+    // A run as the list writes it: its first and last card number, check characters included.
     struct Range {
         std::string first;
         std::string last;
         std::uint64_t count = 0;
     };
+    // Whether the last character of a card number may be a check character.
+    enum class CheckCharacters { Detect, Never };
+
+    explicit CardNumberRanges(CheckCharacters checkCharacters = CheckCharacters::Detect) noexcept
+        : settled_(checkCharacters == CheckCharacters::Never) {}
 
     // Adds a card number; false when it was there already (with a check
     // character: when its running number was).
@@ -32,6 +41,8 @@ public:
     [[nodiscard]] bool checkCharacter() const noexcept { return checkCharacter_; }
     // The first `limit` runs, ordered by prefix, width and number.
     [[nodiscard]] std::vector<Range> ranges(std::size_t limit);
+    // Every card number without its check character, normalized.
+    [[nodiscard]] std::vector<DigitBlock> blocks() const;
 
 private:
     struct Run {

@@ -1,4 +1,4 @@
-#include "verify/CardNumberRanges.h"
+#include "engine/CardNumberRanges.h"
 
 #include <limits>
 
@@ -17,6 +17,13 @@ std::string formatted(std::string_view prefix, std::size_t width, std::uint64_t 
         text += check;
     }
     return text;
+}
+
+// Prefix digits and running number make one tail: the run's cards differ only in it.
+DigitBlock blockOfRun(std::string_view prefix, std::size_t width, std::uint64_t first, std::uint64_t last) {
+    DigitBlock block = blockOfCard(formatted(prefix, width, first, 0));
+    block.high = blockOfCard(formatted(prefix, width, last, 0)).high;
+    return block;
 }
 
 } // namespace
@@ -141,6 +148,21 @@ std::vector<CardNumberRanges::Range> CardNumberRanges::ranges(std::size_t limit)
         }
     }
     return result;
+}
+
+std::vector<DigitBlock> CardNumberRanges::blocks() const {
+    if (!settled_ && !firstCard_.empty()) {
+        return {blockOfCard(firstCard_)};
+    }
+    std::vector<DigitBlock> result;
+    for (const auto& [key, runs] : runs_) {
+        const std::string_view prefix(key.data(), key.size() - 1);
+        const auto width = static_cast<std::size_t>(static_cast<unsigned char>(key.back()));
+        for (const auto& [first, run] : runs) {
+            result.push_back(blockOfRun(prefix, width, first, run.last));
+        }
+    }
+    return normalizeBlocks(std::move(result));
 }
 
 } // namespace cardgen

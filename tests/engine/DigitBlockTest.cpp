@@ -1,6 +1,8 @@
 #include "engine/CardNumber.h"
-#include "engine/CardRange.h"
-#include "register/ListScan.h"
+#include "engine/RunBlocks.h"
+#include "engine/CardNumberRanges.h"
+
+#include "../support/BlockCards.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -9,10 +11,6 @@
 
 namespace cardgen {
 
-void PrintTo(const DigitBlock& block, std::ostream* out) {
-    *out << block.stem << "[" << block.low << ".." << block.high << "]";
-}
-
 namespace {
 
 std::set<std::string> cardsOfRun(const std::string& face, const std::string& code, const std::string& sequence,
@@ -20,16 +18,6 @@ std::set<std::string> cardsOfRun(const std::string& face, const std::string& cod
     std::set<std::string> cards;
     for (std::int32_t line = 1; line <= count; ++line) {
         cards.insert(std::string(composeCardNumber(TextValue(face), TextValue(code), TextValue(sequence), line).bytes()));
-    }
-    return cards;
-}
-
-std::set<std::string> cardsOfBlocks(const std::vector<DigitBlock>& blocks) {
-    std::set<std::string> cards;
-    for (const DigitBlock& block : blocks) {
-        for (std::optional<std::string> tail = block.low; tail && *tail <= block.high; tail = nextTail(*tail)) {
-            cards.insert(block.stem + *tail);
-        }
     }
     return cards;
 }
@@ -52,9 +40,9 @@ const std::vector<RunInput> kRuns = {
 };
 
 // The blocks of a run hold exactly the card numbers that composeCardNumber makes.
-TEST(CardRangeTest, BlocksHoldExactlyTheRunsCards) {
+TEST(RunBlocksTest, BlocksHoldExactlyTheRunsCards) {
     for (const RunInput& run : kRuns) {
-        const std::vector<DigitBlock> blocks = CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks();
+        const std::vector<DigitBlock> blocks = blocksOfRun(run.face, run.code, run.sequence, run.count);
         EXPECT_EQ(cardsOfBlocks(blocks), cardsOfRun(run.face, run.code, run.sequence, run.count)) << run.sequence;
         for (const DigitBlock& block : blocks) {
             EXPECT_TRUE(block.stem.empty() || block.stem.back() < '0' || block.stem.back() > '9') << block.stem;
@@ -64,7 +52,7 @@ TEST(CardRangeTest, BlocksHoldExactlyTheRunsCards) {
 
 // The same against random runs, and the shared numbers of every pair against the
 // brute-force intersection: none exactly when it is empty, else its smallest.
-TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
+TEST(DigitBlockTest, SharedNumbersMatchBruteForce) {
     std::mt19937 random(20261211);
     const std::vector<std::string> prefixes = {"", "1", "12", "123", "A", "A1", "A12", "1A", "-", "0", "A0"};
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -85,8 +73,8 @@ TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
     for (int round = 0; round < 3000; ++round) {
         const RunInput a = randomRun();
         const RunInput b = randomRun();
-        const std::vector<DigitBlock> blocksA = normalizeBlocks(CardRange::ofRun(a.face, "", a.sequence, a.count).blocks());
-        const std::vector<DigitBlock> blocksB = normalizeBlocks(CardRange::ofRun(b.face, "", b.sequence, b.count).blocks());
+        const std::vector<DigitBlock> blocksA = blocksOfRun(a.face, "", a.sequence, a.count);
+        const std::vector<DigitBlock> blocksB = blocksOfRun(b.face, "", b.sequence, b.count);
         const std::set<std::string> cardsA = cardsOfRun(a.face, "", a.sequence, a.count);
         ASSERT_EQ(cardsOfBlocks(blocksA), cardsA) << a.face << " " << a.sequence << " " << a.count;
         std::optional<std::string> expected;
@@ -109,48 +97,44 @@ TEST(CardRangeTest, SharedNumbersMatchBruteForce) {
     }
 }
 
-std::string listOf(const RunInput& run) {
-    std::string list;
-    for (std::int32_t line = 1; line <= run.count; ++line) {
-        list += std::string(composeCardNumber(TextValue(run.face), TextValue(run.code), TextValue(run.sequence), line).bytes());
-        list += "  12345678\r\n";
+// The blocks of card numbers gathered one by one, as the window's run gathers its lines'.
+std::vector<DigitBlock> blocksOfCards(const std::vector<std::string>& cards) {
+    CardNumberRanges ranges(CardNumberRanges::CheckCharacters::Never);
+    for (const std::string& card : cards) {
+        static_cast<void>(ranges.add(card));
     }
-    return list;
+    return ranges.blocks();
 }
 
-// Scanning a generated list finds the run's blocks, one per digit count.
-TEST(ListScanTest, GeneratedListGivesTheRunsBlocks) {
+// The card numbers of a run, gathered one by one, are the run's blocks, one per digit count.
+TEST(CardsToBlocksTest, GeneratedCardsGiveTheRunsBlocks) {
     for (const RunInput& run : kRuns) {
-        const ScannedList scanned = scanList(listOf(run));
-        EXPECT_EQ(scanned.lines, run.count);
-        EXPECT_EQ(scanned.blocks, normalizeBlocks(CardRange::ofRun(run.face, run.code, run.sequence, run.count).blocks()))
-            << run.sequence;
+        std::vector<std::string> cards;
+        for (std::int32_t line = 1; line <= run.count; ++line) {
+            cards.emplace_back(
+                composeCardNumber(TextValue(run.face), TextValue(run.code), TextValue(run.sequence), line).bytes());
+        }
+        EXPECT_EQ(blocksOfCards(cards), blocksOfRun(run.face, run.code, run.sequence, run.count)) << run.sequence;
     }
 }
 
-TEST(ListScanTest, LinesOfEveryShape) {
+TEST(CardsToBlocksTest, CardsOfEveryShape) {
     struct Case {
-        std::string list;
+        std::vector<std::string> cards;
         std::vector<DigitBlock> blocks;
-        std::int64_t lines;
     };
     const std::vector<Case> cases = {
-        {"", {}, 0},
-        {"\r\n\r\n", {}, 0},
-        // the last line need not end in CR LF; LF alone ends a line too
-        {"A01  pw\nA02  pw", {{"A", "01", "02"}}, 2},
+        {{}, {}},
+        {{"A01", "A02"}, {{"A", "01", "02"}}},
         // out of order and repeated: the same set, merged
-        {"A03  x\r\nA01  x\r\nA02  x\r\nA02  x\r\n", {{"A", "01", "03"}}, 4},
-        // a card number with a trailing space keeps it: the password follows the last two spaces
-        {"AB   pw\r\n", {{"AB ", "", ""}}, 1},
-        // no two spaces: the whole line is the card number
-        {"A7\r\n", {{"A", "7", "7"}}, 1},
-        {"B9  x\r\nB10  x\r\n", {{"B", "9", "9"}, {"B", "10", "10"}}, 2},
+        {{"A03", "A01", "A02", "A02"}, {{"A", "01", "03"}}},
+        // a card number that ends in a space has no running number
+        {{"AB "}, {{"AB ", "", ""}}},
+        {{"A7"}, {{"A", "7", "7"}}},
+        {{"B9", "B10"}, {{"B", "9", "9"}, {"B", "10", "10"}}},
     };
     for (const Case& c : cases) {
-        const ScannedList scanned = scanList(c.list);
-        EXPECT_EQ(scanned.blocks, c.blocks) << c.list;
-        EXPECT_EQ(scanned.lines, c.lines) << c.list;
+        EXPECT_EQ(blocksOfCards(c.cards), c.blocks) << ::testing::PrintToString(c.cards);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/CardRange.h"
+#include "engine/RunBlocks.h"
 
 #include "text/NumberConversions.h"
 #include "text/TextValue.h"
@@ -38,19 +38,14 @@ std::string padded(std::int64_t value, std::int64_t width) {
 
 } // namespace
 
-CardRange CardRange::ofRun(std::string_view faceValueCode, std::string_view batchCode,
-                           std::string_view sequenceText, std::int64_t count) {
+std::vector<DigitBlock> blocksOfRun(std::string_view faceValueCode, std::string_view batchCode,
+                                    std::string_view sequenceText, std::int64_t count) {
     const TextValue text(sequenceText);
-    const std::int64_t start = realToInt(toNumber(text));
-    return CardRange{std::string(faceValueCode) + std::string(batchCode), textLength(text), start,
-                     start + count - 1};
-}
-
-std::string CardRange::card(std::int64_t number) const {
-    return prefix + padded(number, width);
-}
-
-std::vector<DigitBlock> CardRange::blocks() const {
+    const std::string prefix = std::string(faceValueCode) + std::string(batchCode);
+    const std::int64_t width = textLength(text);
+    const std::int64_t first = realToInt(toNumber(text));
+    const std::int64_t last = first + count - 1;
+    const auto card = [&](std::int64_t number) { return prefix + padded(number, width); };
     std::vector<DigitBlock> result;
     // Cards of one piece share stem and digit count; their tails run between those
     // of the piece's two ends (downwards for negative numbers).
@@ -76,7 +71,7 @@ std::vector<DigitBlock> CardRange::blocks() const {
         add(n, end);
         n = end + 1;
     }
-    return result;
+    return normalizeBlocks(std::move(result));
 }
 
 } // namespace cardgen
