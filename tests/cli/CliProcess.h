@@ -64,7 +64,11 @@ inline std::vector<std::string> cliCommand(const std::vector<std::string>& args)
 // and the stop signals at their defaults whatever this process does with them.
 inline pid_t spawnCli(const std::vector<std::string>& args, int out, int err,
                       const SpawnOptions& options = {}) {
-    const pid_t pid = launch(cliCommand(args), {.out = out, .err = err, .folder = options.folder});
+    LaunchOptions launchOptions;
+    launchOptions.out = out;
+    launchOptions.err = err;
+    launchOptions.folder = options.folder;
+    const pid_t pid = launch(cliCommand(args), launchOptions);
     EXPECT_GT(pid, 0) << "cannot start " << CARDGEN_CLI_PATH;
     return pid;
 }
@@ -78,7 +82,10 @@ struct ChildResult {
 // allow it; the child then ends with kCannotPrepare), its standard error caught.
 inline ChildResult runPrepared(const std::function<bool()>& prepare, const std::vector<std::string>& args) {
     Pipe err;
-    const pid_t pid = launch(cliCommand(args), {.err = err.write, .prepare = prepare});
+    LaunchOptions options;
+    options.err = err.write;
+    options.prepare = prepare;
+    const pid_t pid = launch(cliCommand(args), options);
     err.closeWrite();
     ChildResult result;
     result.err = readAll(err.read);

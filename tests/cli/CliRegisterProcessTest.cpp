@@ -33,7 +33,12 @@ public:
         std::vector<std::string> changes{"CARDGEN_REGISTER", "XDG_DATA_HOME=" + (folder / "xdg").string()};
         changes.insert(changes.end(), environment.begin(), environment.end());
         args.insert(args.begin(), CARDGEN_CLI_PATH);
-        pid_ = testing::launch(args, {.out = out, .err = err, .environment = changes, .ownProcessGroup = true});
+        testing::LaunchOptions options;
+        options.out = out;
+        options.err = err;
+        options.environment = std::move(changes);
+        options.ownProcessGroup = true;
+        pid_ = testing::launch(args, options);
         ::close(out);
         ::close(err);
     }

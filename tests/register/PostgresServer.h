@@ -85,7 +85,10 @@ private:
         // Chatter goes to the server's log, beside its own messages.
         const int log =
             ::open((folder_.path() / "setup.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        const pid_t child = launch(command, {.out = log, .err = log, .folder = folder_.path()});
+        LaunchOptions options;
+        options.out = options.err = log;
+        options.folder = folder_.path();
+        const pid_t child = launch(command, options);
         ::close(log);
         const int status = waitForChild(child);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
