@@ -2,8 +2,8 @@
 
 #include "engine/PasswordModeNames.h"
 #include "engine/PasswordStrength.h"
-#include "files/ListRecordWriter.h"
 #include "text/Gbk.h"
+#include "text/JsonString.h"
 
 #include <algorithm>
 #include <array>
@@ -44,13 +44,6 @@ std::size_t columns(const std::string& utf8) {
         width += byte >= 0xE0 ? 2 : 1;
     }
     return width;
-}
-
-// A JSON string, escaped the way the jsonl lists are.
-std::string json(const std::string& utf8) {
-    std::string out;
-    appendJsonString(out, utf8);
-    return out;
 }
 
 } // namespace
@@ -154,15 +147,15 @@ std::string batchDetails(const BatchRecord& batch) {
 }
 
 std::string batchJson(const BatchRecord& batch) {
-    std::string text = "{\"id\": " + std::to_string(batch.id) + ", \"created\": " + json(batch.createdAt) +
-                       ", \"user\": " + json(batch.user) + ", \"host\": " + json(batch.host) +
-                       ", \"madeBy\": " + json(batch.frontEnd) + ", \"faceValueCode\": " +
-                       json(displayText(batch.faceValueCode)) + ", \"batchCode\": " + json(displayText(batch.batchCode)) +
-                       ", \"count\": " + std::to_string(batch.count) + ", \"passwordMode\": " + json(batch.passwordMode) +
+    std::string text = "{\"id\": " + std::to_string(batch.id) + ", \"created\": " + jsonString(batch.createdAt) +
+                       ", \"user\": " + jsonString(batch.user) + ", \"host\": " + jsonString(batch.host) +
+                       ", \"madeBy\": " + jsonString(batch.frontEnd) + ", \"faceValueCode\": " +
+                       jsonString(displayText(batch.faceValueCode)) + ", \"batchCode\": " + jsonString(displayText(batch.batchCode)) +
+                       ", \"count\": " + std::to_string(batch.count) + ", \"passwordMode\": " + jsonString(batch.passwordMode) +
                        ", \"passwordLength\": " + std::to_string(batch.passwordLength) +
                        ", \"noLookalikes\": " + (batch.noLookalikes ? "true" : "false") +
-                       ", \"checkCharacter\": " + (batch.checkScheme.empty() ? "null" : json(batch.checkScheme)) +
-                       ", \"state\": " + json(std::string(stateName(batch.state)));
+                       ", \"checkCharacter\": " + (batch.checkScheme.empty() ? "null" : jsonString(batch.checkScheme)) +
+                       ", \"state\": " + jsonString(std::string(stateName(batch.state)));
     if (const std::optional<PasswordStrength> strength = strengthOf(batch)) {
         text += ", \"strength\": {\"bits\": " + jsonNumber(strength->bits) +
                 ", \"possiblePasswordsLog2\": " + jsonNumber(strength->spaceLog2) +
@@ -170,24 +163,24 @@ std::string batchJson(const BatchRecord& batch) {
                 ", \"oneGuessChance\": " + jsonNumber(strength->oneGuessChance) + "}";
     }
     if (batch.file) {
-        text += ", \"file\": {\"path\": " + json(batch.file->path) + ", \"size\": " + std::to_string(batch.file->size) +
-                ", \"sha256\": " + json(batch.file->sha256) + "}";
+        text += ", \"file\": {\"path\": " + jsonString(batch.file->path) + ", \"size\": " + std::to_string(batch.file->size) +
+                ", \"sha256\": " + jsonString(batch.file->sha256) + "}";
     }
     if (batch.state == BatchState::Void) {
-        text += ", \"void\": {\"reason\": " + json(batch.voidReason) + ", \"by\": " + json(batch.voidedBy) +
-                ", \"at\": " + json(batch.voidedAt) + "}";
+        text += ", \"void\": {\"reason\": " + jsonString(batch.voidReason) + ", \"by\": " + jsonString(batch.voidedBy) +
+                ", \"at\": " + jsonString(batch.voidedAt) + "}";
     }
     if (batch.overlapBatch) {
         text += ", \"repeats\": {\"batch\": " + std::to_string(*batch.overlapBatch) +
-                ", \"firstCard\": " + json(displayText(batch.overlapCard)) + "}";
+                ", \"firstCard\": " + jsonString(displayText(batch.overlapCard)) + "}";
     }
     if (!batch.blocks.empty()) {
         text += ", \"ranges\": [";
         for (std::size_t i = 0; i < batch.blocks.size(); ++i) {
             const DigitBlock& block = batch.blocks[i];
-            text += (i > 0 ? ", " : "") + std::string("{\"prefix\": ") + json(displayText(block.stem)) +
-                    ", \"width\": " + std::to_string(block.digits()) + ", \"first\": " + json(block.low) +
-                    ", \"last\": " + json(block.high) + "}";
+            text += (i > 0 ? ", " : "") + std::string("{\"prefix\": ") + jsonString(displayText(block.stem)) +
+                    ", \"width\": " + std::to_string(block.digits()) + ", \"first\": " + jsonString(block.low) +
+                    ", \"last\": " + jsonString(block.high) + "}";
         }
         text += "]";
     }

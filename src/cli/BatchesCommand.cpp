@@ -3,6 +3,7 @@
 #include "cli/BatchText.h"
 #include "register/BatchRegister.h"
 #include "register/RegisterError.h"
+#include "text/PrintableText.h"
 
 #include <charconv>
 #include <optional>
@@ -38,7 +39,8 @@ struct BatchesRequest {
 };
 
 std::string error(const std::string& message) {
-    return "cardgen-cli batches: " + message + "\n";
+    // Register errors may carry the location as the environment gave it.
+    return "cardgen-cli batches: " + printableText(message) + "\n";
 }
 
 // Fills request from args; gives the first problem, or nothing.
@@ -61,11 +63,11 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
             } else if (arg.size() == name.size()) {
                 return "option " + std::string(name) + " needs a value";
             } else {
-                return "unknown option '" + std::string(arg) + "' (see batches --help)";
+                return "unknown option " + inQuotes(arg) + " (see batches --help)";
             }
             (reason ? request.reason : request.registerOption) = value;
         } else if (arg.starts_with("-") && arg.size() > 1) {
-            return "unknown option '" + std::string(arg) + "' (see batches --help)";
+            return "unknown option " + inQuotes(arg) + " (see batches --help)";
         } else {
             words.push_back(arg);
         }
@@ -75,7 +77,7 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
     }
     request.action = std::string(words[0]);
     if (request.action != "show" && request.action != "void") {
-        return "unknown action '" + request.action + "': use show or void (see batches --help)";
+        return "unknown action " + inQuotes(request.action) + ": use show or void (see batches --help)";
     }
     if (words.size() != 2) {
         return request.action + " takes one batch id";
@@ -83,9 +85,7 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
     std::int64_t id = 0;
     const auto [end, failure] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), id);
     if (failure != std::errc() || end != words[1].data() + words[1].size() || id < 1) {
-        std::string message = "'"; // built in steps: GCC 12 warns wrongly of overlapping copies otherwise
-        message.append(words[1]).append("' is not a batch id");
-        return message;
+        return inQuotes(words[1]) + " is not a batch id";
     }
     request.id = id;
     if (request.action == "void" && (!request.reason || request.reason->empty())) {

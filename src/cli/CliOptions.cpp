@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 #include "cli/ReadabilityOptions.h"
 #include "engine/PasswordModeNames.h"
 #include "text/Gbk.h"
@@ -20,11 +20,6 @@ constexpr std::int64_t kMaxLength = 1024;
 // The running number is a 32-bit number: a larger start would wrap round.
 constexpr std::int64_t kMaxStart = std::numeric_limits<std::int32_t>::max();
 
-
-// An argument as a message shows it: quoted, its control bytes escaped.
-std::string quoted(std::string_view text) {
-    return "'" + printableText(text) + "'";
-}
 
 bool allDigits(std::string_view text) noexcept {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -93,8 +88,8 @@ private:
                 return;
             }
             fail(arg.starts_with("-") && arg.size() > 1
-                     ? "unknown option " + quoted(arg) + " (see --help)"
-                     : "unexpected argument " + quoted(arg) + " (see --help)");
+                     ? "unknown option " + inQuotes(arg) + " (see --help)"
+                     : "unexpected argument " + inQuotes(arg) + " (see --help)");
             return;
         }
         std::string_view name = arg;
@@ -143,7 +138,7 @@ private:
         } else if (name == "--register") {
             withValue(name, inlineValue, [&](std::string_view v) { result_.options.registerLocation = std::string(v); });
         } else {
-            fail("unknown option " + quoted(name) + " (see --help)");
+            fail("unknown option " + inQuotes(name) + " (see --help)");
         }
     }
 
@@ -177,12 +172,12 @@ private:
 
     void code(std::string_view name, std::string_view value, TextValue& target) {
         if (const std::string problem = codeProblem(value); !problem.empty()) {
-            fail(std::string(name) + " " + quoted(value) + " " + problem);
+            fail(std::string(name) + " " + inQuotes(value) + " " + problem);
             return;
         }
         std::optional<TextValue> gbk = gbkFromUtf8(value);
         if (!gbk) {
-            fail(std::string(name) + " " + quoted(value) +
+            fail(std::string(name) + " " + inQuotes(value) +
                  " has a character that cannot be written in GBK (arguments are read as UTF-8)");
             return;
         }
@@ -193,7 +188,7 @@ private:
     void start(std::string_view value) {
         if (!allDigits(value) || !wholeNumber(value, 0, kMaxStart)) {
             fail("--start must be digits only, a number from 0 to " + std::to_string(kMaxStart) + ", not " +
-                 quoted(value));
+                 inQuotes(value));
             return;
         }
         result_.options.batch.sequenceText = TextValue(value);
@@ -215,7 +210,7 @@ private:
             result_.options.batch.passwordMode = *named;
             return;
         }
-        fail("unknown --mode " + quoted(value) +
+        fail("unknown --mode " + inQuotes(value) +
              " (use digits, lower, upper, mixed, digits-lower or digits-upper)");
     }
 
@@ -224,7 +219,7 @@ private:
         const std::optional<std::int64_t> parsed = wholeNumber(value, min, max);
         if (!parsed) {
             fail(std::string(name) + " must be a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + ", not " + quoted(value));
+                 std::to_string(max) + ", not " + inQuotes(value));
             return;
         }
         target = static_cast<std::int32_t>(*parsed);

@@ -6,7 +6,7 @@
 #include "files/DescriptorSink.h"
 #include "cli/KeygenCommand.h"
 #include "files/ListFileSink.h"
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/ReservingSink.h"
 #include "cli/RunReservation.h"
@@ -259,8 +259,8 @@ private:
             if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
                 list->abandon();
                 giveUp("the hash file could not be opened");
-                report("cannot write '" + printableText(listFile.hashesPath->string()) +
-                           "': " + error.reason(),
+                report("cannot write " + inQuotes(listFile.hashesPath->string()) + ": " +
+                           printableText(error.reason()),
                        exitStatus::kFailed);
                 return nullptr;
             }
@@ -331,9 +331,9 @@ private:
         const std::string reason = printableText(error.reason());
         std::string message;
         if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
-            message = "cannot write '" + printableText(options_.listFile.hashesPath->string()) + "': " + reason;
+            message = "cannot write " + inQuotes(options_.listFile.hashesPath->string()) + ": " + reason;
         } else if (options_.outputPath) {
-            message = "cannot write '" + printableText(options_.outputPath->string()) + "': " + reason;
+            message = "cannot write " + inQuotes(options_.outputPath->string()) + ": " + reason;
         } else {
             message = "cannot write to standard output: " + reason;
         }

@@ -1,7 +1,7 @@
 #include "cli/KeygenCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 #include "files/KeyFile.h"
 
 #include <cerrno>
@@ -40,21 +40,21 @@ int runKeygen(std::span<const std::string_view> args, CliEnvironment& environmen
         return exitStatus::kBadInput;
     }
     const std::string path(args[0]);
-    const std::string shown = printableText(path);
+    const std::string shown = inQuotes(path);
     const FileWriteResult result = createKeyFile(*environment.fileSystem, path);
     if (result.error == EEXIST) {
         say(environment, environment.errorFd,
-            "cardgen-cli: '" + shown +
-                "' exists already; keygen never replaces a file, since every hash file " +
+            "cardgen-cli: " + shown +
+                " exists already; keygen never replaces a file, since every hash file " +
                 "made with the old key would be lost with it\n");
         return exitStatus::kBadInput;
     }
     if (!result.written()) {
         say(environment, environment.errorFd,
-            "cardgen-cli: cannot write key file '" + shown + "': " + result.reason() + "\n");
+            "cardgen-cli: cannot write key file " + shown + ": " + printableText(result.reason()) + "\n");
         return exitStatus::kFailed;
     }
-    say(environment, environment.outputFd, "new key in '" + shown + "', readable by you only\n");
+    say(environment, environment.outputFd, "new key in " + shown + ", readable by you only\n");
     return exitStatus::kDone;
 }
 

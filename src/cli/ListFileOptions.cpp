@@ -1,6 +1,6 @@
 #include "cli/ListFileOptions.h"
 
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 
 #include <system_error>
 
@@ -17,13 +17,6 @@ bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
     const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
     const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
     return !error && first == second;
-}
-
-std::string inQuotes(std::string_view text) {
-    std::string result = "'";
-    result += printableText(text);
-    result += '\'';
-    return result;
 }
 
 } // namespace

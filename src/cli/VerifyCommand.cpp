@@ -2,7 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
 #include "cli/RegisterMatch.h"
@@ -61,14 +61,6 @@ struct VerifyOptions {
     std::optional<std::string> registerLocation;
     bool help = false;
 };
-
-// An argument as a message shows it, its control bytes escaped.
-std::string inQuotes(std::string_view text) {
-    std::string result = "'";
-    result += printableText(text);
-    result += '\'';
-    return result;
-}
 
 // The first problem with the arguments, or empty.
 std::string parse(std::span<const std::string_view> args, VerifyOptions& options) {

@@ -1,6 +1,7 @@
 #include "files/AtomicFileWriter.h"
 
 #include "platform/PosixFileSystem.h"
+#include "text/PrintableText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -146,7 +147,7 @@ FileWriteResult AtomicFileWriter::createTemporary() {
 }
 
 FileWriteResult AtomicFileWriter::folderError(int error) const {
-    const std::string folder = "the folder '" + target_.folderName() + "'";
+    const std::string folder = "the folder " + inQuotes(target_.folderName());
     if (error == EROFS) {
         return {error, folder + " is on a read-only file system"};
     }

@@ -29,7 +29,5 @@ private:
 
 // The line of one card, its number already UTF-8.
 void appendHashLine(std::string& out, std::string_view utf8CardNumber, const CardHasher::Mac& mac);
-// Lowercase hex of a MAC.
-void appendHex(std::string& out, const CardHasher::Mac& mac);
 
 } // namespace cardgen

@@ -1,5 +1,8 @@
 #include "files/KeyFile.h"
 
+#include "text/Hex.h"
+#include "text/PrintableText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,26 +21,6 @@ constexpr std::size_t kHexDigits = 2 * HashKey::kBytes;
 // Room for the digits, a line end and a little more, to tell "too long" apart.
 constexpr std::size_t kReadLimit = 256;
 
-std::string quoted(const std::filesystem::path& path) {
-    std::string text = "'";
-    text += path.native();
-    text += '\'';
-    return text;
-}
-
-int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::path& path) {
@@ -52,9 +35,8 @@ FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::pat
     }
     HashKey key;
     randombytes_buf(key.bytes().data(), key.bytes().size());
-    std::string text(kHexDigits + 1, '\0');
-    sodium_bin2hex(text.data(), text.size(), key.bytes().data(), key.bytes().size());
-    text.back() = '\n';
+    std::string text(kHexDigits + 1, '\n');
+    writeHex(text.data(), key.bytes());
 
     int error = 0;
     // A umask cannot loosen 0600, but a file system may ignore the create mode.
@@ -79,13 +61,13 @@ KeyFileRead readKeyFile(const std::filesystem::path& path) {
     KeyFileRead result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        result.error = "cannot read key file " + quoted(path) + ": " + std::strerror(errno);
+        result.error = "cannot read key file " + inQuotes(path.native()) + ": " + std::strerror(errno);
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        result.error = "key file " + quoted(path) + " is not a regular file";
+        result.error = "key file " + inQuotes(path.native()) + " is not a regular file";
         return result;
     }
     char buffer[kReadLimit];
@@ -99,7 +81,7 @@ KeyFileRead readKeyFile(const std::filesystem::path& path) {
             const int error = errno;
             ::close(fd);
             sodium_memzero(buffer, sizeof buffer);
-            result.error = "cannot read key file " + quoted(path) + ": " + std::strerror(error);
+            result.error = "cannot read key file " + inQuotes(path.native()) + ": " + std::strerror(error);
             return result;
         }
         if (got == 0) {
@@ -117,17 +99,17 @@ KeyFileRead readKeyFile(const std::filesystem::path& path) {
     }
     if (text.size() != kHexDigits) {
         result.error =
-            "key file " + quoted(path) + " must hold 64 hex digits (a 32-byte key) and a newline, " +
+            "key file " + inQuotes(path.native()) + " must hold 64 hex digits (a 32-byte key) and a newline, " +
             "as 'cardgen-cli keygen' writes it; it holds " +
             (size == sizeof buffer ? "more than " + std::to_string(kReadLimit) : std::to_string(size)) +
             " bytes";
     } else {
         HashKey key;
         for (std::size_t i = 0; i < HashKey::kBytes && result.error.empty(); ++i) {
-            const int high = hexValue(text[2 * i]);
-            const int low = hexValue(text[2 * i + 1]);
+            const int high = hexDigitValue(text[2 * i], HexCase::Either);
+            const int low = hexDigitValue(text[2 * i + 1], HexCase::Either);
             if (high < 0 || low < 0) {
-                result.error = "key file " + quoted(path) +
+                result.error = "key file " + inQuotes(path.native()) +
                                " holds a character that is not a hex digit (at byte " +
                                std::to_string(2 * i + (high < 0 ? 1 : 2)) + ")";
             } else {
@@ -142,8 +124,8 @@ KeyFileRead readKeyFile(const std::filesystem::path& path) {
     if (result.key && (info.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        result.warning = "key file " + quoted(path) + " can be read or changed by other users (mode " + mode +
-                         "); run: chmod 600 " + quoted(path);
+        result.warning = "key file " + inQuotes(path.native()) + " can be read or changed by other users (mode " + mode +
+                         "); run: chmod 600 " + inQuotes(path.native());
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #include "files/ListRecordWriter.h"
 
 #include "files/TxtLines.h"
+#include "text/CsvField.h"
+#include "text/JsonString.h"
 
 #include <cstring>
 
@@ -43,49 +45,6 @@ void ListRecordWriter::append(std::string& out, std::span<const CardRecord> reco
     for (const CardRecord& record : records) {
         append(out, record);
     }
-}
-
-bool needsCsvQuotes(std::string_view field) noexcept {
-    // A plain loop: find_first_of calls memchr on the set for every byte.
-    bool plain = true;
-    for (const char c : field) {
-        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-    }
-    return !plain;
-}
-
-void appendCsvField(std::string& out, std::string_view field) {
-    if (!needsCsvQuotes(field)) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
-void appendJsonString(std::string& out, std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 } // namespace cardgen

@@ -28,11 +28,4 @@ private:
     Utf8CardNumbers utf8_;
 };
 
-// Whether an RFC 4180 field must be quoted: it holds a comma, a quote, CR or LF.
-[[nodiscard]] bool needsCsvQuotes(std::string_view field) noexcept;
-// An RFC 4180 field: quoted, with inner quotes doubled, only when it must be.
-void appendCsvField(std::string& out, std::string_view field);
-// A JSON string with its quotes; the bytes must be UTF-8.
-void appendJsonString(std::string& out, std::string_view utf8);
-
 } // namespace cardgen

@@ -1,5 +1,7 @@
 #include "files/Sha256.h"
 
+#include "text/Hex.h"
+
 #include <array>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -29,12 +31,8 @@ std::string Sha256::hex() {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(state_->context, digest.data(), &length);
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0xf];
-    }
+    appendHex(text, std::span(digest.data(), length));
     return text;
 }
 

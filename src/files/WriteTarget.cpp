@@ -1,5 +1,7 @@
 #include "files/WriteTarget.h"
 
+#include "text/PrintableText.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -41,10 +43,6 @@ std::optional<int> ownDescriptor(std::string_view path) {
 // Sticky and writable by everyone, as /tmp: other users may plant names in it.
 bool isSharedFolder(const struct stat& folder) noexcept {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-}
-
-std::string inQuotes(std::string_view text) {
-    return "'" + std::string(text) + "'";
 }
 
 std::string parentOf(std::string_view path) {

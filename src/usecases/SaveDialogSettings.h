@@ -15,11 +15,7 @@ struct SaveDialogSettings {
     std::int32_t initialFilter = 0;
     TextValue initialDirectory;
     TextValue defaultExtension; // "Txt"
-    bool promptToCreate = false;
-    bool fileMustExist = true;
     bool confirmOverwrite = true;
-    bool pathMustExist = true;
-    bool keepCurrentDirectory = false;
 };
 
 [[nodiscard]] SaveDialogSettings defaultSaveDialogSettings();

@@ -1,39 +1,14 @@
 #include "verify/HashFileMatcher.h"
 
 #include "files/HashFileLines.h"
+#include "text/CsvField.h"
+#include "text/Hex.h"
 
-#include <array>
 #include <cstring>
 
 namespace cardgen {
 
 namespace {
-
-// 0-15 for a lowercase hex digit, 0xFF otherwise: one look-up a digit, as every
-// hash line has 64 of them.
-constexpr std::array<unsigned char, 256> kHexValues = [] {
-    std::array<unsigned char, 256> values{};
-    values.fill(0xFF);
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    for (std::size_t i = 0; i < kDigits.size(); ++i) {
-        values[static_cast<unsigned char>(kDigits[i])] = static_cast<unsigned char>(i);
-    }
-    return values;
-}();
-
-bool parseMac(std::string_view hex, CardHasher::Mac& mac) noexcept {
-    if (hex.size() != 2 * mac.size()) {
-        return false;
-    }
-    unsigned bad = 0;
-    for (std::size_t i = 0; i < mac.size(); ++i) {
-        const unsigned high = kHexValues[static_cast<unsigned char>(hex[2 * i])];
-        const unsigned low = kHexValues[static_cast<unsigned char>(hex[2 * i + 1])];
-        bad |= (high | low) & 0xF0;
-        mac[i] = static_cast<unsigned char>((high << 4) | (low & 0xF));
-    }
-    return bad == 0;
-}
 
 // Whether two MACs are equal, looking at every byte whatever the first difference.
 bool sameMac(const CardHasher::Mac& a, const CardHasher::Mac& b) noexcept {
@@ -46,25 +21,17 @@ bool sameMac(const CardHasher::Mac& a, const CardHasher::Mac& b) noexcept {
 
 // The card number field of a hash line, decoded as the CSV writer quotes it.
 bool splitHashLine(std::string_view line, std::string& card, std::string_view& hex) {
-    const std::size_t comma = line.rfind(',');
-    if (comma == std::string_view::npos) {
+    std::string_view error;
+    const std::string_view field = readCsvField(line, card, error);
+    if (!line.starts_with(',')) {
+        card.clear();
         return false;
     }
-    std::string_view field = line.substr(0, comma);
-    hex = line.substr(comma + 1);
-    card.clear();
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-        field = field.substr(1, field.size() - 2);
-        for (std::size_t i = 0; i < field.size(); ++i) {
-            card += field[i];
-            if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') {
-                ++i;
-            }
-        }
-        return true;
+    if (field.data() != card.data()) {
+        card.assign(field);
     }
-    card.assign(field);
-    return field.find('"') == std::string_view::npos;
+    hex = line.substr(1);
+    return error.empty();
 }
 
 } // namespace
@@ -102,7 +69,7 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
         entry.line = line.number;
         std::string_view hex;
         const bool split = splitHashLine(text, entry.cardNumber, hex);
-        entry.valid = split && parseMac(hex, entry.mac);
+        entry.valid = split && readHex(hex, entry.mac, HexCase::LowercaseOnly);
         if (!entry.valid) {
             problems_.add(ProblemFile::Hashes, line.number,
                           [] { return "not a hash line (card number, comma, 64 lowercase hex digits)"; });

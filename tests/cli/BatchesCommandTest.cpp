@@ -106,6 +106,8 @@ const BadRequest kBadRequests[] = {
     {"MissingId", {"show"}, 2, "show takes one batch id"},
     {"UnknownAction", {"delete", "1"}, 2, "unknown action 'delete': use show or void (see batches --help)"},
     {"UnknownOption", {"--all"}, 2, "unknown option '--all' (see batches --help)"},
+    {"ControlBytesEscaped", {"--\x1b[2J"}, 2, "unknown option '--\\x1B[2J' (see batches --help)"},
+    {"IdWithLineBreakEscaped", {"show", "1\nforged"}, 2, "'1\\nforged' is not a batch id"},
     {"ReasonWithoutVoid", {"show", "1", "--reason", "r"}, 2, "--reason belongs to void"},
     {"RegisterWithoutValue", {"--register"}, 2, "option --register needs a value"},
     {"NotARegister", {"--register", "/proc/version"}, 1, "cannot open the register /proc/version"},

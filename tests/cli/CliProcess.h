@@ -2,6 +2,7 @@
 
 // Starting the real cardgen-cli from a test, with its standard streams where the
 // test wants them.
+#include "support/ChildProcess.h"
 #include "support/ReadAll.h"
 
 #include <chrono>
@@ -11,14 +12,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace cardgen::testing {
 
@@ -56,47 +54,24 @@ struct SpawnOptions {
     std::optional<std::filesystem::path> folder; // the working folder
 };
 
+inline std::vector<std::string> cliCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command{CARDGEN_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
 // The executable with the arguments, its standard streams on the given descriptors
 // and the stop signals at their defaults whatever this process does with them.
 inline pid_t spawnCli(const std::vector<std::string>& args, int out, int err,
                       const SpawnOptions& options = {}) {
-    std::vector<char*> argv;
-    std::string program = CARDGEN_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    if (options.folder) {
-        posix_spawn_file_actions_addchdir_np(&actions, options.folder->c_str());
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    EXPECT_EQ(result, 0) << "cannot start " << program;
-    return result == 0 ? pid : -1;
+    LaunchOptions launchOptions;
+    launchOptions.out = out;
+    launchOptions.err = err;
+    launchOptions.folder = options.folder;
+    const pid_t pid = launch(cliCommand(args), launchOptions);
+    EXPECT_GT(pid, 0) << "cannot start " << CARDGEN_CLI_PATH;
+    return pid;
 }
-
-// The exit code that says the child could not be prepared as the test wanted.
-inline constexpr int kCannotPrepare = 77;
 
 struct ChildResult {
     int status = 0;
@@ -107,21 +82,10 @@ struct ChildResult {
 // allow it; the child then ends with kCannotPrepare), its standard error caught.
 inline ChildResult runPrepared(const std::function<bool()>& prepare, const std::vector<std::string>& args) {
     Pipe err;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!prepare()) {
-            ::_exit(kCannotPrepare);
-        }
-        ::dup2(err.write, 2);
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv{const_cast<char*>(CARDGEN_CLI_PATH)};
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(CARDGEN_CLI_PATH, argv.data());
-        ::_exit(kCannotPrepare + 1);
-    }
+    LaunchOptions options;
+    options.err = err.write;
+    options.prepare = prepare;
+    const pid_t pid = launch(cliCommand(args), options);
     err.closeWrite();
     ChildResult result;
     result.err = readAll(err.read);

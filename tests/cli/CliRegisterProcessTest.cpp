@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
 #include "engine/PasswordStrength.h"
@@ -26,37 +27,26 @@ public:
     CliProcess(const std::filesystem::path& folder, const std::string& name, std::vector<std::string> args,
                const std::vector<std::string>& environment = {})
         : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
-        pid_ = ::fork();
-        if (pid_ != 0) {
-            return;
-        }
-        ::setpgid(0, 0);
-        const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::unsetenv("CARDGEN_REGISTER");
+        const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         // Never the user's own register, whatever a run does.
-        ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
-        for (const std::string& assignment : environment) {
-            ::putenv(const_cast<char*>(assignment.c_str()));
-        }
-        std::vector<char*> argv;
-        std::string program = CARDGEN_CLI_PATH;
-        argv.push_back(program.data());
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        std::vector<std::string> changes{"CARDGEN_REGISTER", "XDG_DATA_HOME=" + (folder / "xdg").string()};
+        changes.insert(changes.end(), environment.begin(), environment.end());
+        args.insert(args.begin(), CARDGEN_CLI_PATH);
+        testing::LaunchOptions options;
+        options.out = out;
+        options.err = err;
+        options.environment = std::move(changes);
+        options.ownProcessGroup = true;
+        pid_ = testing::launch(args, options);
+        ::close(out);
+        ::close(err);
     }
 
     [[nodiscard]] pid_t pid() const noexcept { return pid_; }
     // The exit status, or 128 + the signal that ended it.
     int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        const int status = testing::waitForChild(pid_);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     [[nodiscard]] std::string out() const { return testing::readFile(out_); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
 #include <cstdlib>
@@ -81,23 +82,15 @@ private:
             command.insert(command.begin(),
                            {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
         }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            std::vector<char*> argv;
-            for (std::string& word : command) {
-                argv.push_back(word.data());
-            }
-            argv.push_back(nullptr);
-            // Chatter goes to the server's log, beside its own messages.
-            const int log = ::open((folder_.path() / "setup.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-            ::dup2(log, STDOUT_FILENO);
-            ::dup2(log, STDERR_FILENO);
-            ::chdir(folder_.path().c_str());
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        // Chatter goes to the server's log, beside its own messages.
+        const int log =
+            ::open((folder_.path() / "setup.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        LaunchOptions options;
+        options.out = options.err = log;
+        options.folder = folder_.path();
+        const pid_t child = launch(command, options);
+        ::close(log);
+        const int status = waitForChild(child);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             throw std::runtime_error("PostgreSQL test server: " + command.front() + " failed:\n" +
                                      readFile(folder_.path() / "setup.log") + readFile(folder_.path() / "log"));

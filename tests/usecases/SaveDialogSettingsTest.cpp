@@ -23,11 +23,7 @@ TEST(SaveDialogSettings, DefaultsAreTheStoredDialogSettings) {
     EXPECT_EQ(settings.initialFilter, 0);
     EXPECT_EQ(settings.initialDirectory, TextValue());
     EXPECT_EQ(settings.defaultExtension, TextValue("Txt"));
-    EXPECT_FALSE(settings.promptToCreate);
-    EXPECT_TRUE(settings.fileMustExist);
     EXPECT_TRUE(settings.confirmOverwrite);
-    EXPECT_TRUE(settings.pathMustExist);
-    EXPECT_FALSE(settings.keepCurrentDirectory);
 
     const std::vector<FileType> expected{{gbk("文本"), TextValue("*.Txt")},
                                          {gbk("所有文件"), TextValue("*.*")}};

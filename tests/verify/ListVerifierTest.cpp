@@ -6,6 +6,7 @@
 #include "files/ListRecordWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -270,7 +271,24 @@ INSTANTIATE_TEST_SUITE_P(
                    replaced(kBatch.hashes(kKey), "\n56M5FA1B2C00002", "\r\n56M5FA1B2C00002"),
                    {{H, 2, "ends in CR LF"}}},
         VerifyCase{
-            "NoHeader", kBatch.list(), withoutLine(kBatch.hashes(kKey), 1), {{H, 1, "not the header"}}}),
+            "NoHeader", kBatch.list(), withoutLine(kBatch.hashes(kKey), 1), {{H, 1, "not the header"}}},
+        VerifyCase{"HashInUpperCase",
+                   kBatch.list(),
+                   [] {
+                       const std::string hashes = kBatch.hashes(kKey);
+                       std::string line = lineOf(hashes, 3);
+                       std::transform(line.begin() + static_cast<std::ptrdiff_t>(line.find(',')), line.end(),
+                                      line.begin() + static_cast<std::ptrdiff_t>(line.find(',')),
+                                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                       return replaced(hashes, lineOf(hashes, 3), line);
+                   }(),
+                   {{H, 3, "not a hash line (card number, comma, 64 lowercase hex digits)"}}},
+        VerifyCase{"HashLineWithoutComma",
+                   kBatch.list(),
+                   replaced(kBatch.hashes(kKey), "56M5FA1B2C00003,", "56M5FA1B2C00003"),
+                   {{L, 3, "card 56M5FA1B2C00003 has no hash line (hash line 4 is for card )"},
+                    {H, 4, "not a hash line"},
+                    {H, 4, "is not in the list at this place"}}}),
     RowName());
 
 // Faults that break every line: the figures and the summary line carry the verdict.

@@ -1,6 +1,6 @@
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 
-#include <cstdio>
+#include "text/Hex.h"
 
 namespace cardgen {
 
@@ -48,9 +48,8 @@ void appendEscape(std::string& out, unsigned char byte) {
         out += "\\r";
         return;
     default:
-        char text[8];
-        std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(byte));
-        out += text;
+        out += "\\x";
+        appendHex(out, std::span(&byte, 1), HexLetters::Uppercase);
     }
 }
 
@@ -75,9 +74,16 @@ std::string printableText(std::string_view bytes) {
     return out;
 }
 
+std::string inQuotes(std::string_view text) {
+    std::string out = "'";
+    out += printableText(text);
+    out += '\'';
+    return out;
+}
+
 std::string byteName(unsigned char byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    std::string text = "0x";
+    appendHex(text, std::span(&byte, 1), HexLetters::Uppercase);
     return text;
 }
 

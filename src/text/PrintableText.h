@@ -10,6 +10,9 @@ namespace cardgen {
 // echoed argument can neither move the cursor nor forge a line of its own.
 [[nodiscard]] std::string printableText(std::string_view bytes);
 
+// 'text' as a message shows a name or an argument: in single quotes, escaped as above.
+[[nodiscard]] std::string inQuotes(std::string_view text);
+
 // "0x1B": how a message names one byte.
 [[nodiscard]] std::string byteName(unsigned char byte);
 

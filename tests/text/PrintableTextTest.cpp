@@ -1,4 +1,4 @@
-#include "cli/PrintableText.h"
+#include "text/PrintableText.h"
 
 #include "support/RowName.h"
 
