@@ -39,31 +39,20 @@ std::string error(const std::string& message) {
     return "cardgen-cli batches: " + message + "\n";
 }
 
-std::string setFlag(bool& flag) {
-    flag = true;
-    return {};
-}
-
 const OptionTable<BatchesRequest>& batchesOptions() {
     using Row = OptionRow<BatchesRequest>;
     static const OptionTable<BatchesRequest> table(
         {
             Row{"--json", "", "", "print JSON instead of a table (list and show)",
-                [](BatchesRequest& request, OptionValue) { return setFlag(request.json); }},
+                switchOn(&BatchesRequest::json)},
             Row{"--reason", "", "TEXT", "why the batch is void (required by void)",
-                [](BatchesRequest& request, OptionValue value) {
-                    request.reason = std::string(value.text);
-                    return std::string();
-                }},
+                keepText(&BatchesRequest::reason)},
             Row{"--register", "", "REG",
                 "the register: a file path or a postgresql:// URI; default\n"
                 "CARDGEN_REGISTER, else the window's register\n"
                 "($XDG_DATA_HOME/cardgen/register.sqlite)",
-                [](BatchesRequest& request, OptionValue value) {
-                    request.registerOption = std::string(value.text);
-                    return std::string();
-                }},
-            Row{"--help", "-h", "", "", [](BatchesRequest& request, OptionValue) { return setFlag(request.help); }},
+                keepText(&BatchesRequest::registerOption)},
+            Row{"--help", "-h", "", "", switchOn(&BatchesRequest::help)},
         },
         OptionWording<BatchesRequest>{
             "a value",

@@ -2,8 +2,8 @@
 
 #include "cli/OptionTable.h"
 #include "cli/PrintableText.h"
-#include "engine/CheckCharacter.h"
 #include "cli/ReadabilityOptions.h"
+#include "engine/CheckCharacter.h"
 #include "engine/PasswordModeNames.h"
 #include "text/Gbk.h"
 
@@ -21,7 +21,6 @@ constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxLength = 1024;
 // The running number is a 32-bit number: a larger start would wrap round.
 constexpr std::int64_t kMaxStart = std::numeric_limits<std::int32_t>::max();
-
 
 // An argument as a message shows it: quoted, its control bytes escaped.
 std::string quoted(std::string_view text) {
@@ -93,7 +92,8 @@ std::string setMode(std::string_view value, PasswordMode& target) {
         target = *named;
         return {};
     }
-    return "unknown --mode " + quoted(value) + " (use digits, lower, upper, mixed, digits-lower or digits-upper)";
+    return "unknown --mode " + quoted(value) +
+           " (use digits, lower, upper, mixed, digits-lower or digits-upper)";
 }
 
 std::string setNumber(std::string_view name, std::string_view value, std::int64_t min, std::int64_t max,
@@ -116,7 +116,8 @@ std::string setCheckScheme(std::string_view value, std::optional<CheckScheme>& t
 }
 
 // "-" is standard output.
-std::string setOutput(std::string_view name, std::string_view value, std::optional<std::filesystem::path>& target) {
+std::string setOutput(std::string_view name, std::string_view value,
+                      std::optional<std::filesystem::path>& target) {
     if (value.empty()) {
         return "option " + std::string(name) + " needs a file name";
     }
@@ -128,7 +129,8 @@ std::string setOutput(std::string_view name, std::string_view value, std::option
     return {};
 }
 
-std::string setFile(std::string_view name, std::string_view value, std::optional<std::filesystem::path>& target) {
+std::string setFile(std::string_view name, std::string_view value,
+                    std::optional<std::filesystem::path>& target) {
     if (value.empty()) {
         return "option " + std::string(name) + " needs a file name";
     }
@@ -162,11 +164,6 @@ std::string withoutLastNewline(std::string text) {
     return text;
 }
 
-std::string setFlag(bool& flag) {
-    flag = true;
-    return {};
-}
-
 const OptionTable<CliOptions>& generateOptions() {
     using Row = OptionRow<CliOptions>;
     using Value = OptionValue;
@@ -183,22 +180,26 @@ const OptionTable<CliOptions>& generateOptions() {
                     utf8FromGbk(defaults.sequenceText) + ")",
                 [](CliOptions& o, Value v) { return setStart(v.text, o.batch.sequenceText); }},
             Row{"--mode", "", "MODE",
-                "password characters (default " + std::string(modeName(defaults.passwordMode)) + "):" +
-                    passwordModesHelp(),
+                "password characters (default " + std::string(modeName(defaults.passwordMode)) +
+                    "):" + passwordModesHelp(),
                 [](CliOptions& o, Value v) { return setMode(v.text, o.batch.passwordMode); }},
             Row{"--length", "", "N",
                 "password length, 1 to " + std::to_string(kMaxLength) + " (default " +
                     std::to_string(defaults.passwordLength) + ")",
-                [](CliOptions& o, Value v) { return setNumber(v.spelled, v.text, 1, kMaxLength, o.batch.passwordLength); }},
+                [](CliOptions& o, Value v) {
+                    return setNumber(v.spelled, v.text, 1, kMaxLength, o.batch.passwordLength);
+                }},
             Row{"--count", "", "N",
                 "number of lines, 0 to " + std::to_string(kMaxCount) + " (default " +
                     std::to_string(defaults.count) + ")",
-                [](CliOptions& o, Value v) { return setNumber(v.spelled, v.text, 0, kMaxCount, o.batch.count); }},
+                [](CliOptions& o, Value v) {
+                    return setNumber(v.spelled, v.text, 0, kMaxCount, o.batch.count);
+                }},
             Row{"--unique", "", "",
                 "no two passwords of the run are equal; keeps about 16 bytes\n"
                 "per line in memory (1.6 GB for 100 million lines) and refuses\n"
                 "a count above half of all possible passwords",
-                [](CliOptions& o, Value) { return setFlag(o.unique); }},
+                switchOn(&CliOptions::unique)},
             Row{"--output", "-o", "FILE",
                 "write to FILE instead of standard output; the file is\n"
                 "replaced whole only when every line is written, readable\n"
@@ -208,7 +209,10 @@ const OptionTable<CliOptions>& generateOptions() {
                 "leave out the characters that are mistaken for one another\n"
                 "in print, and draw each one left equally often; per --mode:\n" +
                     withoutLastNewline(lookalikeFreeSetsHelp()),
-                [](CliOptions& o, Value) { return setFlag(o.batch.noLookalikes); }},
+                [](CliOptions& o, Value) {
+                    o.batch.noLookalikes = true;
+                    return std::string();
+                }},
             Row{"--check-char", "", "SCHEME",
                 "end each card number in a check character:\n"
                 "  iso7064  ISO/IEC 7064 MOD 37,36, over letters and digits\n"
@@ -218,7 +222,7 @@ const OptionTable<CliOptions>& generateOptions() {
             Row{"--report", "", "",
                 "show the passwords' strength on standard error (always\n"
                 "shown when standard error is a terminal)",
-                [](CliOptions& o, Value) { return setFlag(o.report); }},
+                switchOn(&CliOptions::report)},
             Row{"--format", "", "FORMAT",
                 "txt (the window's lines, default), csv (header\n"
                 "card_number,password) or jsonl (one JSON object a line)",
@@ -239,16 +243,15 @@ const OptionTable<CliOptions>& generateOptions() {
                 "path or a postgresql:// URI; default CARDGEN_REGISTER, else\n"
                 "none) before the first line: numbers issued already stop the\n"
                 "run with exit status 3 and nothing written",
-                [](CliOptions& o, Value v) {
-                    o.registerLocation = std::string(v.text);
-                    return std::string();
-                }},
-            Row{"--help", "-h", "", "show this help", [](CliOptions& o, Value) { return setFlag(o.help); }},
-            Row{"--version", "", "", "show the version", [](CliOptions& o, Value) { return setFlag(o.version); }},
+                keepText(&CliOptions::registerLocation)},
+            Row{"--help", "-h", "", "show this help", switchOn(&CliOptions::help)},
+            Row{"--version", "", "", "show the version", switchOn(&CliOptions::version)},
         },
         OptionWording<CliOptions>{
             "a value",
-            [](std::string_view name, std::string_view) { return "unknown option " + quoted(name) + " (see --help)"; },
+            [](std::string_view name, std::string_view) {
+                return "unknown option " + quoted(name) + " (see --help)";
+            },
             [](CliOptions&, std::string_view argument) {
                 return "unexpected argument " + quoted(argument) + " (see --help)";
             },
@@ -258,7 +261,8 @@ const OptionTable<CliOptions>& generateOptions() {
 
 // Each code may be sound and their join still hold two spaces in a row.
 std::string codesMeetProblem(const BatchDescription& batch) {
-    const std::string joined = std::string(batch.faceValueCode.bytes()) + std::string(batch.batchCode.bytes());
+    const std::string joined =
+        std::string(batch.faceValueCode.bytes()) + std::string(batch.batchCode.bytes());
     if (joined.find("  ") != std::string::npos) {
         return "--face and --batch together have two spaces in a row, which part a card number from its "
                "password";

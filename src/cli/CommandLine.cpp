@@ -21,7 +21,8 @@ int runCommandLine(std::span<const std::string_view> args, CliEnvironment& envir
             runBatchesCommand(args.subspan(1), environment.registers, Actor::ofThisProcess());
         FileSystem& fileSystem = *environment.fileSystem;
         (void)writeAll(fileSystem, environment.errorFd, output.err);
-        return writeAll(fileSystem, environment.outputFd, output.out).written() || output.status != exitStatus::kDone
+        return writeAll(fileSystem, environment.outputFd, output.out).written() ||
+                       output.status != exitStatus::kDone
                    ? output.status
                    : exitStatus::kFailed;
     }

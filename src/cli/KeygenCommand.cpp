@@ -34,11 +34,7 @@ struct KeygenRequest {
 const OptionTable<KeygenRequest>& keygenOptions() {
     static const OptionTable<KeygenRequest> table(
         {
-            OptionRow<KeygenRequest>{"--help", "-h", "", "",
-                                     [](KeygenRequest& request, OptionValue) {
-                                         request.help = true;
-                                         return std::string();
-                                     }},
+            OptionRow<KeygenRequest>{"--help", "-h", "", "", switchOn(&KeygenRequest::help)},
         },
         OptionWording<KeygenRequest>{
             "a value",

@@ -26,6 +26,22 @@ template <typename Target> struct OptionRow {
     std::function<std::string(Target&, OptionValue value)> set;
 };
 
+// A row's set for a switch: the member turns true.
+template <typename Target> auto switchOn(bool Target::*member) {
+    return [member](Target& target, OptionValue) {
+        target.*member = true;
+        return std::string();
+    };
+}
+
+// A row's set that keeps the value as it is written.
+template <typename Target> auto keepText(std::optional<std::string> Target::*member) {
+    return [member](Target& target, OptionValue value) {
+        target.*member = std::string(value.text);
+        return std::string();
+    };
+}
+
 // How a command words what its rows cannot say.
 template <typename Target> struct OptionWording {
     // "option --x needs " + this, for a value that is missing.
@@ -137,7 +153,8 @@ private:
                      std::optional<std::string_view> inlineValue, std::span<const std::string_view> args,
                      std::size_t& index, Target& target) const {
         if (row.valueName.empty()) {
-            return inlineValue ? "option " + std::string(spelled) + " takes no value" : row.set(target, {{}, spelled});
+            return inlineValue ? "option " + std::string(spelled) + " takes no value"
+                               : row.set(target, {{}, spelled});
         }
         if (inlineValue) {
             return row.set(target, {*inlineValue, spelled});

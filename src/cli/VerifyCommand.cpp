@@ -66,30 +66,20 @@ std::string inQuotes(std::string_view text) {
 
 const OptionTable<VerifyOptions>& verifyOptions() {
     using Row = OptionRow<VerifyOptions>;
-    const auto file = [](std::optional<std::string> VerifyOptions::*field) {
-        return [field](VerifyOptions& options, OptionValue value) {
-            options.*field = std::string(value.text);
-            return std::string();
-        };
-    };
     static const OptionTable<VerifyOptions> table(
         {
             Row{"--hashes", "", "FILE",
                 "also check the hash file made with the list: every card has\n"
                 "exactly one hash line, in the list's order, and every hash\n"
                 "matches the card's password under the key",
-                file(&VerifyOptions::hashes)},
-            Row{"--key", "", "KEYFILE", "the key the hash file was made with", file(&VerifyOptions::key)},
+                keepText(&VerifyOptions::hashes)},
+            Row{"--key", "", "KEYFILE", "the key the hash file was made with", keepText(&VerifyOptions::key)},
             Row{"--register", "", "REG",
                 "also check that the list is a batch of this register (a\n"
                 "file path or a postgresql:// URI) as it was written: a batch\n"
                 "that is not void has the list's SHA-256 and card numbers",
-                file(&VerifyOptions::registerLocation)},
-            Row{"--help", "-h", "", "show this help",
-                [](VerifyOptions& options, OptionValue) {
-                    options.help = true;
-                    return std::string();
-                }},
+                keepText(&VerifyOptions::registerLocation)},
+            Row{"--help", "-h", "", "show this help", switchOn(&VerifyOptions::help)},
         },
         OptionWording<VerifyOptions>{
             "a file name",

@@ -23,13 +23,18 @@ std::string record(Seen& seen, std::string_view what, OptionValue value) {
 const OptionTable<Seen>& table() {
     static const OptionTable<Seen> rows(
         {
-            OptionRow<Seen>{"--count", "", "N", "how many", [](Seen& s, OptionValue v) { return record(s, "count", v); }},
-            OptionRow<Seen>{"--output", "-o", "FILE", "where to\nwrite", [](Seen& s, OptionValue v) { return record(s, "output", v); }},
-            OptionRow<Seen>{"--flag", "", "", "a switch", [](Seen& s, OptionValue v) { return record(s, "flag", v); }},
+            OptionRow<Seen>{"--count", "", "N", "how many",
+                            [](Seen& s, OptionValue v) { return record(s, "count", v); }},
+            OptionRow<Seen>{"--output", "-o", "FILE", "where to\nwrite",
+                            [](Seen& s, OptionValue v) { return record(s, "output", v); }},
+            OptionRow<Seen>{"--flag", "", "", "a switch",
+                            [](Seen& s, OptionValue v) { return record(s, "flag", v); }},
             OptionRow<Seen>{"--a-long-option-name", "", "VALUE", "on its own line",
                             [](Seen& s, OptionValue v) { return record(s, "long", v); }},
-            OptionRow<Seen>{"--help", "-h", "", "", [](Seen& s, OptionValue v) { return record(s, "help", v); }},
-            OptionRow<Seen>{"--bad", "", "X", "refuses", [](Seen&, OptionValue v) { return "bad " + std::string(v.text); }},
+            OptionRow<Seen>{"--help", "-h", "", "",
+                            [](Seen& s, OptionValue v) { return record(s, "help", v); }},
+            OptionRow<Seen>{"--bad", "", "X", "refuses",
+                            [](Seen&, OptionValue v) { return "bad " + std::string(v.text); }},
         },
         OptionWording<Seen>{
             "a value",
@@ -73,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ShortSpaced", {"-o", "f"}, "output(-o=f) ", ""},
         ParseCase{"ShortJoined", {"-of=g"}, "output(-o=f=g) ", ""},
         ParseCase{"LongOfAShortOne", {"--output", "f"}, "output(--output=f) ", ""},
-        ParseCase{"EveryRepeatIsSetInTurn", {"--count=1", "--count", "2"}, "count(--count=1) count(--count=2) ", ""},
+        ParseCase{"EveryRepeatIsSetInTurn",
+                  {"--count=1", "--count", "2"},
+                  "count(--count=1) count(--count=2) ",
+                  ""},
         ParseCase{"Switches", {"--flag", "-h", "--help"}, "flag(--flag=) help(-h=) help(--help=) ", ""},
         ParseCase{"SwitchWithAValue", {"--flag=1", "--count=2"}, "", "option --flag takes no value"},
         ParseCase{"MissingValue", {"--flag", "--count"}, "flag(--flag=) ", "option --count needs a value"},
@@ -97,7 +105,8 @@ TEST(OptionTable, HelpPutsEachShownRowInTheColumns) {
 }
 
 TEST(OptionTable, HelpWithOptionsFillsTheMark) {
-    EXPECT_EQ(table().helpWithOptions("Usage: x\n\n{options}\nEnd.\n"), "Usage: x\n\n" + table().help() + "\nEnd.\n");
+    EXPECT_EQ(table().helpWithOptions("Usage: x\n\n{options}\nEnd.\n"),
+              "Usage: x\n\n" + table().help() + "\nEnd.\n");
     EXPECT_EQ(table().helpWithOptions("No options.\n"), "No options.\n");
 }
 
