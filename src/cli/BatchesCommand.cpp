@@ -1,6 +1,7 @@
 #include "cli/BatchesCommand.h"
 
 #include "cli/BatchText.h"
+#include "cli/OptionTable.h"
 #include "register/BatchRegister.h"
 #include "register/RegisterError.h"
 #include "text/PrintableText.h"
@@ -12,16 +13,12 @@ namespace cardgen {
 
 namespace {
 
+// The option lines go at {options}.
 constexpr std::string_view kHelp = R"(Usage: cardgen-cli batches [show ID | void ID --reason TEXT] [options]
 Lists the register of issued batches, shows one batch, or marks one void so that
 its card numbers may be issued again (the batch stays in the register).
 
-  --json            print JSON instead of a table (list and show)
-  --reason TEXT     why the batch is void (required by void)
-  --register REG    the register: a file path or a postgresql:// URI; default
-                    CARDGEN_REGISTER, else the window's register
-                    ($XDG_DATA_HOME/cardgen/register.sqlite)
-
+{options}
 Exit status: 0 done, 1 the register could not be used or the batch is void
 already, 2 bad options or no such batch.
 )";
@@ -36,6 +33,7 @@ struct BatchesRequest {
     std::optional<std::string> registerOption;
     bool json = false;
     bool help = false;
+    std::vector<std::string_view> words; // the action and its batch id
 };
 
 std::string error(const std::string& message) {
@@ -43,35 +41,40 @@ std::string error(const std::string& message) {
     return "cardgen-cli batches: " + printableText(message) + "\n";
 }
 
+const OptionTable<BatchesRequest>& batchesOptions() {
+    using Row = OptionRow<BatchesRequest>;
+    static const OptionTable<BatchesRequest> table(
+        {
+            Row{"--json", "", "", "print JSON instead of a table (list and show)",
+                switchOn(&BatchesRequest::json)},
+            Row{"--reason", "", "TEXT", "why the batch is void (required by void)",
+                keepText(&BatchesRequest::reason)},
+            Row{"--register", "", "REG",
+                "the register: a file path or a postgresql:// URI; default\n"
+                "CARDGEN_REGISTER, else the window's register\n"
+                "($XDG_DATA_HOME/cardgen/register.sqlite)",
+                keepText(&BatchesRequest::registerOption)},
+            Row{"--help", "-h", "", "", switchOn(&BatchesRequest::help)},
+        },
+        OptionWording<BatchesRequest>{
+            "a value",
+            [](std::string_view, std::string_view argument) {
+                return "unknown option " + inQuotes(argument) + " (see batches --help)";
+            },
+            [](BatchesRequest& request, std::string_view argument) {
+                request.words.push_back(argument);
+                return std::string();
+            },
+        });
+    return table;
+}
+
 // Fills request from args; gives the first problem, or nothing.
 std::optional<std::string> parse(std::span<const std::string_view> args, BatchesRequest& request) {
-    std::vector<std::string_view> words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--json") {
-            request.json = true;
-        } else if (arg == "-h" || arg == "--help") {
-            request.help = true;
-        } else if (arg.starts_with("--reason") || arg.starts_with("--register")) {
-            const bool reason = arg.starts_with("--reason");
-            const std::string_view name = reason ? "--reason" : "--register";
-            std::optional<std::string> value;
-            if (arg.size() > name.size() && arg[name.size()] == '=') {
-                value = std::string(arg.substr(name.size() + 1));
-            } else if (arg.size() == name.size() && i + 1 < args.size()) {
-                value = std::string(args[++i]);
-            } else if (arg.size() == name.size()) {
-                return "option " + std::string(name) + " needs a value";
-            } else {
-                return "unknown option " + inQuotes(arg) + " (see batches --help)";
-            }
-            (reason ? request.reason : request.registerOption) = value;
-        } else if (arg.starts_with("-") && arg.size() > 1) {
-            return "unknown option " + inQuotes(arg) + " (see batches --help)";
-        } else {
-            words.push_back(arg);
-        }
+    if (std::string problem = batchesOptions().parse(args, request); !problem.empty()) {
+        return problem;
     }
+    const std::vector<std::string_view>& words = request.words;
     if (words.empty()) {
         return std::nullopt;
     }
@@ -106,7 +109,7 @@ CommandOutput runBatchesCommand(std::span<const std::string_view> args, const Re
         return {kBadInput, "", error(*problem)};
     }
     if (request.help) {
-        return {0, std::string(kHelp), ""};
+        return {0, batchesOptions().helpWithOptions(kHelp), ""};
     }
     try {
         BatchRegister reg(connectRegister(choice.forListing(request.registerOption)));

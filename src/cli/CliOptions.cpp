@@ -1,7 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include "cli/OptionTable.h"
 #include "text/PrintableText.h"
 #include "cli/ReadabilityOptions.h"
+#include "engine/CheckCharacter.h"
 #include "engine/PasswordModeNames.h"
 #include "text/Gbk.h"
 
@@ -57,195 +59,229 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min,
     return value;
 }
 
-class Parser {
-public:
-    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
-
-    CliParseResult run() {
-        while (index_ < args_.size() && result_.ok()) {
-            step(args_[index_++]);
-        }
-        if (result_.ok()) {
-            checkCodesMeet();
-        }
-        if (result_.ok()) {
-            fail(result_.options.listFile.check(result_.options.outputPath));
-        }
-        return std::move(result_);
+// A code as a card number takes it: sound bytes, kept as GBK.
+std::string setCode(std::string_view name, std::string_view value, TextValue& target) {
+    if (const std::string problem = codeProblem(value); !problem.empty()) {
+        return std::string(name) + " " + inQuotes(value) + " " + problem;
     }
-
-private:
-    void step(std::string_view arg) {
-        if (arg.starts_with("-o")) {
-            // "-o FILE" or "-oFILE".
-            withValue("-o", arg.size() > 2 ? std::optional(arg.substr(2)) : std::nullopt,
-                      [this](std::string_view value) { output("-o", value); });
-            return;
-        }
-        if (!arg.starts_with("--")) {
-            if (arg == "-h") {
-                result_.options.help = true;
-                return;
-            }
-            fail(arg.starts_with("-") && arg.size() > 1
-                     ? "unknown option " + inQuotes(arg) + " (see --help)"
-                     : "unexpected argument " + inQuotes(arg) + " (see --help)");
-            return;
-        }
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            inlineValue = arg.substr(equals + 1);
-        }
-
-        if (name == "--help" || name == "--version" || name == "--unique") {
-            if (inlineValue) {
-                fail("option " + std::string(name) + " takes no value");
-            } else if (name == "--help") {
-                result_.options.help = true;
-            } else if (name == "--version") {
-                result_.options.version = true;
-            } else {
-                result_.options.unique = true;
-            }
-            return;
-        }
-        if (const ReadabilityOption* option = findReadabilityOption(name)) {
-            readability(*option, inlineValue);
-            return;
-        }
-        BatchDescription& batch = result_.options.batch;
-        if (name == "--face") {
-            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, batch.faceValueCode); });
-        } else if (name == "--batch") {
-            withValue(name, inlineValue, [&](std::string_view v) { code(name, v, batch.batchCode); });
-        } else if (name == "--start") {
-            withValue(name, inlineValue, [&](std::string_view v) { start(v); });
-        } else if (name == "--mode") {
-            withValue(name, inlineValue, [&](std::string_view v) { mode(v); });
-        } else if (name == "--length") {
-            withValue(name, inlineValue,
-                      [&](std::string_view v) { number(name, v, 1, kMaxLength, batch.passwordLength); });
-        } else if (name == "--count") {
-            withValue(name, inlineValue,
-                      [&](std::string_view v) { number(name, v, 0, kMaxCount, batch.count); });
-        } else if (ListFileOptions::takes(name)) {
-            withValue(name, inlineValue,
-                      [&](std::string_view v) { fail(result_.options.listFile.set(name, v)); });
-        } else if (name == "--output") {
-            withValue(name, inlineValue, [&](std::string_view v) { output(name, v); });
-        } else if (name == "--register") {
-            withValue(name, inlineValue, [&](std::string_view v) { result_.options.registerLocation = std::string(v); });
-        } else {
-            fail("unknown option " + inQuotes(name) + " (see --help)");
-        }
+    std::optional<TextValue> gbk = gbkFromUtf8(value);
+    if (!gbk) {
+        return std::string(name) + " " + inQuotes(value) +
+               " has a character that cannot be written in GBK (arguments are read as UTF-8)";
     }
+    target = std::move(*gbk);
+    return {};
+}
 
-    // The value after '=', else the next argument.
-    template <typename Use>
-    void withValue(std::string_view name, std::optional<std::string_view> inlineValue, Use use) {
-        if (inlineValue) {
-            use(*inlineValue);
-        } else if (index_ < args_.size()) {
-            use(args_[index_++]);
-        } else {
-            fail("option " + std::string(name) + " needs a value");
-        }
+// Digits only, so that a batch's card numbers are the ones the user counted on.
+std::string setStart(std::string_view value, TextValue& target) {
+    if (!allDigits(value) || !wholeNumber(value, 0, kMaxStart)) {
+        return "--start must be digits only, a number from 0 to " + std::to_string(kMaxStart) + ", not " +
+               inQuotes(value);
     }
+    target = TextValue(value);
+    return {};
+}
 
-    void readability(const ReadabilityOption& option, std::optional<std::string_view> inlineValue) {
-        const auto apply = [&](std::optional<std::string_view> value) {
-            if (std::string problem = applyReadabilityOption(option, value, result_.options.batch, result_.options.report);
-                !problem.empty()) {
-                fail(std::move(problem));
-            }
-        };
-        if (option.takesValue) {
-            withValue(option.name, inlineValue, [&](std::string_view value) { apply(value); });
-        } else if (inlineValue) {
-            fail("option " + std::string(option.name) + " takes no value");
-        } else {
-            apply(std::nullopt);
-        }
+std::string setMode(std::string_view value, PasswordMode& target) {
+    if (const std::optional<PasswordMode> named = modeNamed(value)) {
+        target = *named;
+        return {};
     }
+    return "unknown --mode " + inQuotes(value) +
+           " (use digits, lower, upper, mixed, digits-lower or digits-upper)";
+}
 
-    void code(std::string_view name, std::string_view value, TextValue& target) {
-        if (const std::string problem = codeProblem(value); !problem.empty()) {
-            fail(std::string(name) + " " + inQuotes(value) + " " + problem);
-            return;
-        }
-        std::optional<TextValue> gbk = gbkFromUtf8(value);
-        if (!gbk) {
-            fail(std::string(name) + " " + inQuotes(value) +
-                 " has a character that cannot be written in GBK (arguments are read as UTF-8)");
-            return;
-        }
-        target = std::move(*gbk);
+std::string setNumber(std::string_view name, std::string_view value, std::int64_t min, std::int64_t max,
+                      std::int32_t& target) {
+    const std::optional<std::int64_t> parsed = wholeNumber(value, min, max);
+    if (!parsed) {
+        return std::string(name) + " must be a whole number from " + std::to_string(min) + " to " +
+               std::to_string(max) + ", not " + inQuotes(value);
     }
+    target = static_cast<std::int32_t>(*parsed);
+    return {};
+}
 
-    // Digits only, so that a batch's card numbers are the ones the user counted on.
-    void start(std::string_view value) {
-        if (!allDigits(value) || !wholeNumber(value, 0, kMaxStart)) {
-            fail("--start must be digits only, a number from 0 to " + std::to_string(kMaxStart) + ", not " +
-                 inQuotes(value));
-            return;
-        }
-        result_.options.batch.sequenceText = TextValue(value);
+std::string setCheckScheme(std::string_view value, std::optional<CheckScheme>& target) {
+    if (const std::optional<CheckScheme> scheme = checkSchemeNamed(value)) {
+        target = scheme;
+        return {};
     }
+    return "unknown --check-char '" + std::string(value) + "' (use iso7064, luhn or damm)";
+}
 
-    // Each code may be sound and their join still hold two spaces in a row.
-    void checkCodesMeet() {
-        const BatchDescription& batch = result_.options.batch;
-        const std::string joined =
-            std::string(batch.faceValueCode.bytes()) + std::string(batch.batchCode.bytes());
-        if (joined.find("  ") != std::string::npos) {
-            fail("--face and --batch together have two spaces in a row, which part a card number from its "
-                 "password");
-        }
+// "-" is standard output.
+std::string setOutput(std::string_view name, std::string_view value,
+                      std::optional<std::filesystem::path>& target) {
+    if (value.empty()) {
+        return "option " + std::string(name) + " needs a file name";
     }
-
-    void mode(std::string_view value) {
-        if (const std::optional<PasswordMode> named = modeNamed(value)) {
-            result_.options.batch.passwordMode = *named;
-            return;
-        }
-        fail("unknown --mode " + inQuotes(value) +
-             " (use digits, lower, upper, mixed, digits-lower or digits-upper)");
+    if (value == "-") {
+        target.reset();
+    } else {
+        target = std::filesystem::path(value);
     }
+    return {};
+}
 
-    void number(std::string_view name, std::string_view value, std::int64_t min, std::int64_t max,
-                std::int32_t& target) {
-        const std::optional<std::int64_t> parsed = wholeNumber(value, min, max);
-        if (!parsed) {
-            fail(std::string(name) + " must be a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + ", not " + inQuotes(value));
-            return;
-        }
-        target = static_cast<std::int32_t>(*parsed);
+std::string setFile(std::string_view name, std::string_view value,
+                    std::optional<std::filesystem::path>& target) {
+    if (value.empty()) {
+        return "option " + std::string(name) + " needs a file name";
     }
+    target = std::filesystem::path(value);
+    return {};
+}
 
-    void output(std::string_view name, std::string_view value) {
-        if (value.empty()) {
-            fail("option " + std::string(name) + " needs a file name");
-        } else if (value == "-") {
-            result_.options.outputPath.reset();
-        } else {
-            result_.options.outputPath = std::filesystem::path(value);
-        }
+// The values of --mode, each with its characters, two spaces in from the description.
+std::string passwordModesHelp() {
+    constexpr std::array<std::pair<PasswordMode, std::string_view>, 6> kCharacters{{
+        {PasswordMode::Digits, "0-9"},
+        {PasswordMode::LowerLetters, "a-x"},
+        {PasswordMode::UpperLetters, "A-X"},
+        {PasswordMode::MixedCaseLetters, "a-x and A-X"},
+        {PasswordMode::DigitsLower, "0-9 and a-x"},
+        {PasswordMode::DigitsUpper, "0-9 and A-X"},
+    }};
+    std::string lines;
+    for (const auto& [mode, characters] : kCharacters) {
+        std::string name(modeName(mode));
+        name.resize(14, ' ');
+        lines += "\n  " + name + std::string(characters);
     }
+    return lines;
+}
 
-    void fail(std::string message) { result_.error = std::move(message); }
+std::string withoutLastNewline(std::string text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
 
-    std::span<const std::string_view> args_;
-    std::size_t index_ = 0;
-    CliParseResult result_;
-};
+const OptionTable<CliOptions>& generateOptions() {
+    using Row = OptionRow<CliOptions>;
+    using Value = OptionValue;
+    static const BatchDescription defaults = startingDescription();
+    static const OptionTable<CliOptions> table(
+        {
+            Row{"--face", "", "CODE", "face-value code (default " + utf8FromGbk(defaults.faceValueCode) + ")",
+                [](CliOptions& o, Value v) { return setCode(v.spelled, v.text, o.batch.faceValueCode); }},
+            Row{"--batch", "", "CODE", "batch code (default " + utf8FromGbk(defaults.batchCode) + ")",
+                [](CliOptions& o, Value v) { return setCode(v.spelled, v.text, o.batch.batchCode); }},
+            Row{"--start", "", "DIGITS",
+                "first running number, 0 to " + std::to_string(kMaxStart) +
+                    "; its length fixes\nthe width, padded with zeros (default " +
+                    utf8FromGbk(defaults.sequenceText) + ")",
+                [](CliOptions& o, Value v) { return setStart(v.text, o.batch.sequenceText); }},
+            Row{"--mode", "", "MODE",
+                "password characters (default " + std::string(modeName(defaults.passwordMode)) +
+                    "):" + passwordModesHelp(),
+                [](CliOptions& o, Value v) { return setMode(v.text, o.batch.passwordMode); }},
+            Row{"--length", "", "N",
+                "password length, 1 to " + std::to_string(kMaxLength) + " (default " +
+                    std::to_string(defaults.passwordLength) + ")",
+                [](CliOptions& o, Value v) {
+                    return setNumber(v.spelled, v.text, 1, kMaxLength, o.batch.passwordLength);
+                }},
+            Row{"--count", "", "N",
+                "number of lines, 0 to " + std::to_string(kMaxCount) + " (default " +
+                    std::to_string(defaults.count) + ")",
+                [](CliOptions& o, Value v) {
+                    return setNumber(v.spelled, v.text, 0, kMaxCount, o.batch.count);
+                }},
+            Row{"--unique", "", "",
+                "no two passwords of the run are equal; keeps about 16 bytes\n"
+                "per line in memory (1.6 GB for 100 million lines) and refuses\n"
+                "a count above half of all possible passwords",
+                switchOn(&CliOptions::unique)},
+            Row{"--output", "-o", "FILE",
+                "write to FILE instead of standard output; the file is\n"
+                "replaced whole only when every line is written, readable\n"
+                "by its owner alone (see \"Files\" below)",
+                [](CliOptions& o, Value v) { return setOutput(v.spelled, v.text, o.outputPath); }},
+            Row{"--no-lookalikes", "", "",
+                "leave out the characters that are mistaken for one another\n"
+                "in print, and draw each one left equally often; per --mode:\n" +
+                    withoutLastNewline(lookalikeFreeSetsHelp()),
+                [](CliOptions& o, Value) {
+                    o.batch.noLookalikes = true;
+                    return std::string();
+                }},
+            Row{"--check-char", "", "SCHEME",
+                "end each card number in a check character:\n"
+                "  iso7064  ISO/IEC 7064 MOD 37,36, over letters and digits\n"
+                "  luhn     Luhn, over card numbers of digits alone\n"
+                "  damm     Damm, over card numbers of digits alone",
+                [](CliOptions& o, Value v) { return setCheckScheme(v.text, o.batch.checkScheme); }},
+            Row{"--report", "", "",
+                "show the passwords' strength on standard error (always\n"
+                "shown when standard error is a terminal)",
+                switchOn(&CliOptions::report)},
+            Row{"--format", "", "FORMAT",
+                "txt (the window's lines, default), csv (header\n"
+                "card_number,password) or jsonl (one JSON object a line)",
+                [](CliOptions& o, Value v) { return o.listFile.setFormat(v.text); }},
+            Row{"--encoding", "", "ENC", "gbk or utf-8 (default gbk for txt, utf-8 otherwise)",
+                [](CliOptions& o, Value v) { return o.listFile.setEncoding(v.text); }},
+            Row{"--eol", "", "EOL", "crlf or lf (default crlf for txt and csv, lf for jsonl)",
+                [](CliOptions& o, Value v) { return o.listFile.setLineEnd(v.text); }},
+            Row{"--hashes", "", "FILE",
+                "also write a hash file for the redemption server: a header,\n"
+                "then card number, comma, HMAC-SHA256 hex a line; needs -o\n"
+                "and --key; the list and FILE are made final together",
+                [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.hashesPath); }},
+            Row{"--key", "", "KEYFILE", "the key for --hashes (cardgen-cli keygen KEYFILE makes one)",
+                [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.keyPath); }},
+            Row{"--register", "", "REG",
+                "reserve the run's card numbers in the register REG (a file\n"
+                "path or a postgresql:// URI; default CARDGEN_REGISTER, else\n"
+                "none) before the first line: numbers issued already stop the\n"
+                "run with exit status 3 and nothing written",
+                keepText(&CliOptions::registerLocation)},
+            Row{"--help", "-h", "", "show this help", switchOn(&CliOptions::help)},
+            Row{"--version", "", "", "show the version", switchOn(&CliOptions::version)},
+        },
+        OptionWording<CliOptions>{
+            "a value",
+            [](std::string_view name, std::string_view) {
+                return "unknown option " + inQuotes(name) + " (see --help)";
+            },
+            [](CliOptions&, std::string_view argument) {
+                return "unexpected argument " + inQuotes(argument) + " (see --help)";
+            },
+        });
+    return table;
+}
+
+// Each code may be sound and their join still hold two spaces in a row.
+std::string codesMeetProblem(const BatchDescription& batch) {
+    const std::string joined =
+        std::string(batch.faceValueCode.bytes()) + std::string(batch.batchCode.bytes());
+    if (joined.find("  ") != std::string::npos) {
+        return "--face and --batch together have two spaces in a row, which part a card number from its "
+               "password";
+    }
+    return {};
+}
 
 } // namespace
 
 CliParseResult parseCliOptions(std::span<const std::string_view> args) {
-    return Parser(args).run();
+    CliParseResult result;
+    result.error = generateOptions().parse(args, result.options);
+    if (result.ok()) {
+        result.error = codesMeetProblem(result.options.batch);
+    }
+    if (result.ok()) {
+        result.error = result.options.listFile.check(result.options.outputPath);
+    }
+    return result;
+}
+
+std::string cliOptionsHelp(std::string_view text) {
+    return generateOptions().helpWithOptions(text);
 }
 
 } // namespace cardgen

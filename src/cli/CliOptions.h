@@ -41,5 +41,7 @@ struct CliParseResult {
 // option wins. Codes are read as UTF-8 and kept as GBK bytes.
 [[nodiscard]] CliParseResult parseCliOptions(std::span<const std::string_view> args);
 
+// text with its "{options}" mark replaced by the option lines, from the table that reads them.
+[[nodiscard]] std::string cliOptionsHelp(std::string_view text);
 
 } // namespace cardgen

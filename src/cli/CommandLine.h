@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliEnvironment.h"
+#include "cli/GenerateCommand.h"
 
 #include <span>
 #include <string_view>
@@ -21,8 +22,5 @@ inline constexpr int kStoppedBase = 128;
 
 // Runs cardgen-cli with the arguments after the program name; gives the exit status.
 [[nodiscard]] int runCommandLine(std::span<const std::string_view> args, CliEnvironment& environment);
-
-// The text of --help.
-[[nodiscard]] std::string_view cliHelp() noexcept;
 
 } // namespace cardgen

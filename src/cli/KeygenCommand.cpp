@@ -1,10 +1,12 @@
 #include "cli/KeygenCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/OptionTable.h"
 #include "text/PrintableText.h"
 #include "files/KeyFile.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace cardgen {
@@ -23,6 +25,31 @@ hash file tells every password.
 Exit status: 0 written, 1 the file could not be written, 2 bad usage or FILE exists.
 )";
 
+struct KeygenRequest {
+    std::optional<std::string_view> file;
+    bool help = false;
+};
+
+// Only -h and --help; any other option is a mistake for a file name.
+const OptionTable<KeygenRequest>& keygenOptions() {
+    static const OptionTable<KeygenRequest> table(
+        {
+            OptionRow<KeygenRequest>{"--help", "-h", "", "", switchOn(&KeygenRequest::help)},
+        },
+        OptionWording<KeygenRequest>{
+            "a value",
+            [](std::string_view, std::string_view) { return std::string("unknown option"); },
+            [](KeygenRequest& request, std::string_view argument) {
+                if (request.file || argument.empty()) {
+                    return std::string("not one file name");
+                }
+                request.file = argument;
+                return std::string();
+            },
+        });
+    return table;
+}
+
 void say(CliEnvironment& environment, int fd, const std::string& text) {
     (void)writeAll(*environment.fileSystem, fd, text);
 }
@@ -30,16 +57,19 @@ void say(CliEnvironment& environment, int fd, const std::string& text) {
 } // namespace
 
 int runKeygen(std::span<const std::string_view> args, CliEnvironment& environment) {
-    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    KeygenRequest request;
+    const bool parsed = keygenOptions().parse(args, request).empty();
+    if (parsed && request.help && args.size() == 1) {
         say(environment, environment.outputFd, std::string(kHelp));
         return exitStatus::kDone;
     }
-    if (args.size() != 1 || args[0].empty() || (args[0].starts_with("-") && args[0].size() > 1)) {
+    // Help and a file, or anything but one file, is the same mistake.
+    if (!parsed || request.help || !request.file) {
         say(environment, environment.errorFd,
             "cardgen-cli: keygen takes one file name (see keygen --help)\n");
         return exitStatus::kBadInput;
     }
-    const std::string path(args[0]);
+    const std::string path(*request.file);
     const std::string shown = inQuotes(path);
     const FileWriteResult result = createKeyFile(*environment.fileSystem, path);
     if (result.error == EEXIST) {

@@ -28,38 +28,28 @@ ListLayout ListFileOptions::layout() const noexcept {
     return result;
 }
 
-bool ListFileOptions::takes(std::string_view name) noexcept {
-    return name == "--format" || name == "--encoding" || name == "--eol" || name == "--hashes" ||
-           name == "--key";
+std::string ListFileOptions::setFormat(std::string_view name) {
+    if (const auto named = listFormatNamed(name)) {
+        format = *named;
+        return {};
+    }
+    return "unknown --format " + inQuotes(name) + " (use txt, csv or jsonl)";
 }
 
-std::string ListFileOptions::set(std::string_view name, std::string_view value) {
-    if (name == "--format") {
-        if (const auto named = listFormatNamed(value)) {
-            format = *named;
-            return {};
-        }
-        return "unknown --format " + inQuotes(value) + " (use txt, csv or jsonl)";
+std::string ListFileOptions::setEncoding(std::string_view name) {
+    if (const auto named = listEncodingNamed(name)) {
+        encoding = *named;
+        return {};
     }
-    if (name == "--encoding") {
-        if (const auto named = listEncodingNamed(value)) {
-            encoding = *named;
-            return {};
-        }
-        return "unknown --encoding " + inQuotes(value) + " (use gbk or utf-8)";
+    return "unknown --encoding " + inQuotes(name) + " (use gbk or utf-8)";
+}
+
+std::string ListFileOptions::setLineEnd(std::string_view name) {
+    if (const auto named = lineEndNamed(name)) {
+        lineEnd = *named;
+        return {};
     }
-    if (name == "--eol") {
-        if (const auto named = lineEndNamed(value)) {
-            lineEnd = *named;
-            return {};
-        }
-        return "unknown --eol " + inQuotes(value) + " (use crlf or lf)";
-    }
-    if (value.empty()) {
-        return "option " + std::string(name) + " needs a file name";
-    }
-    (name == "--hashes" ? hashesPath : keyPath) = std::filesystem::path(value);
-    return {};
+    return "unknown --eol " + inQuotes(name) + " (use crlf or lf)";
 }
 
 std::string ListFileOptions::check(const std::optional<std::filesystem::path>& outputPath) const {

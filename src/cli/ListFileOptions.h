@@ -19,10 +19,10 @@ struct ListFileOptions {
 
     [[nodiscard]] ListLayout layout() const noexcept;
 
-    // Whether name is one of --format, --encoding, --eol, --hashes, --key.
-    [[nodiscard]] static bool takes(std::string_view name) noexcept;
-    // Sets the option; gives what is wrong with the value, or empty.
-    [[nodiscard]] std::string set(std::string_view name, std::string_view value);
+    // --format, --encoding and --eol by name; each gives what is wrong with the value, or empty.
+    [[nodiscard]] std::string setFormat(std::string_view name);
+    [[nodiscard]] std::string setEncoding(std::string_view name);
+    [[nodiscard]] std::string setLineEnd(std::string_view name);
     // What is wrong with the options taken together, or empty; outputPath is -o's file.
     [[nodiscard]] std::string check(const std::optional<std::filesystem::path>& outputPath) const;
 };

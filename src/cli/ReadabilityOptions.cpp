@@ -1,50 +1,14 @@
 #include "cli/ReadabilityOptions.h"
 
-#include "cli/CliOptions.h"
+#include "engine/PasswordModeNames.h"
 #include "engine/CardNumber.h"
 #include "engine/Lookalikes.h"
 #include "engine/UnprotectedCharacter.h"
 #include "text/Gbk.h"
 
-#include <array>
 #include <utility>
 
 namespace cardgen {
-
-namespace {
-
-constexpr std::array<ReadabilityOption, 3> kOptions{{
-    {"--no-lookalikes", false},
-    {"--check-char", true},
-    {"--report", false},
-}};
-
-} // namespace
-
-const ReadabilityOption* findReadabilityOption(std::string_view name) noexcept {
-    for (const ReadabilityOption& option : kOptions) {
-        if (option.name == name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
-std::string applyReadabilityOption(const ReadabilityOption& option, std::optional<std::string_view> value,
-                                   BatchDescription& batch, bool& report) {
-    if (option.name == "--no-lookalikes") {
-        batch.noLookalikes = true;
-    } else if (option.name == "--report") {
-        report = true;
-    } else {
-        if (const std::optional<CheckScheme> scheme = checkSchemeNamed(value.value_or(""))) {
-            batch.checkScheme = scheme;
-            return {};
-        }
-        return "unknown --check-char '" + std::string(value.value_or("")) + "' (use iso7064, luhn or damm)";
-    }
-    return {};
-}
 
 std::string checkCharacterRefusal(const BatchDescription& batch) {
     if (!batch.checkScheme) {
@@ -78,7 +42,7 @@ std::string lookalikeFreeSetsHelp() {
         // "digits:" and not "digits": the rows are no values of --no-lookalikes.
         std::string name = std::string(modeName(mode)) + ":";
         name.resize(15, ' ');
-        lines += "                      " + name + lookalikeFreeTable(mode).characters() + "\n";
+        lines += "  " + name + lookalikeFreeTable(mode).characters() + "\n";
     }
     return lines;
 }

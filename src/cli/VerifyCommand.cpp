@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
+#include "cli/OptionTable.h"
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
@@ -27,6 +28,7 @@ namespace cardgen {
 
 namespace {
 
+// The option lines go at {options}.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
 Checks a list before it is sent: txt, csv or jsonl, told apart by its content.
@@ -35,15 +37,7 @@ class and length; no card number twice. Reports the number of cards, the
 card-number ranges, the password class and length and how many passwords are
 repeats of earlier ones (a figure, not a fault).
 
-  --hashes FILE     also check the hash file made with the list: every card has
-                    exactly one hash line, in the list's order, and every hash
-                    matches the card's password under the key
-  --key KEYFILE     the key the hash file was made with
-  --register REG    also check that the list is a batch of this register (a
-                    file path or a postgresql:// URI) as it was written: a batch
-                    that is not void has the list's SHA-256 and card numbers
-  -h, --help        show this help
-
+{options}
 The list streams through in fixed memory, apart from two checks for repeats:
 card numbers are kept as runs of consecutive numbers (next to nothing for a
 list in order; about 80 bytes a card for a shuffled one), and passwords take
@@ -62,31 +56,43 @@ struct VerifyOptions {
     bool help = false;
 };
 
+const OptionTable<VerifyOptions>& verifyOptions() {
+    using Row = OptionRow<VerifyOptions>;
+    static const OptionTable<VerifyOptions> table(
+        {
+            Row{"--hashes", "", "FILE",
+                "also check the hash file made with the list: every card has\n"
+                "exactly one hash line, in the list's order, and every hash\n"
+                "matches the card's password under the key",
+                keepText(&VerifyOptions::hashes)},
+            Row{"--key", "", "KEYFILE", "the key the hash file was made with", keepText(&VerifyOptions::key)},
+            Row{"--register", "", "REG",
+                "also check that the list is a batch of this register (a\n"
+                "file path or a postgresql:// URI) as it was written: a batch\n"
+                "that is not void has the list's SHA-256 and card numbers",
+                keepText(&VerifyOptions::registerLocation)},
+            Row{"--help", "-h", "", "show this help", switchOn(&VerifyOptions::help)},
+        },
+        OptionWording<VerifyOptions>{
+            "a file name",
+            [](std::string_view name, std::string_view) {
+                return "unknown option " + inQuotes(name) + " for verify (see verify --help)";
+            },
+            [](VerifyOptions& options, std::string_view argument) {
+                if (options.list) {
+                    return "verify takes one list, not also " + inQuotes(argument);
+                }
+                options.list = std::string(argument);
+                return std::string();
+            },
+        });
+    return table;
+}
+
 // The first problem with the arguments, or empty.
 std::string parse(std::span<const std::string_view> args, VerifyOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> value;
-        if (const std::size_t equals = arg.find('=');
-            arg.starts_with("--") && equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-        }
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--hashes" || arg == "--key" || arg == "--register") {
-            if (!value && i + 1 == args.size()) {
-                return "option " + std::string(arg) + " needs a file name";
-            }
-            (arg == "--hashes" ? options.hashes : arg == "--key" ? options.key : options.registerLocation) =
-                std::string(value ? *value : args[++i]);
-        } else if (arg.starts_with("-") && arg.size() > 1) {
-            return "unknown option " + inQuotes(arg) + " for verify (see verify --help)";
-        } else if (options.list) {
-            return "verify takes one list, not also " + inQuotes(arg);
-        } else {
-            options.list = std::string(arg);
-        }
+    if (std::string problem = verifyOptions().parse(args, options); !problem.empty()) {
+        return problem;
     }
     if (options.help) {
         return {};
@@ -264,7 +270,7 @@ public:
                 return usage(printableText(error.what()));
             }
             input.onRead = [&](std::string_view bytes) { digest.add(bytes); };
-            input.everyBlock = true;
+            input.everyRange = true;
         }
         // Lines of a list are alike: the first block tells how many the file holds.
         std::optional<ProgressMeter> progress;
@@ -337,14 +343,15 @@ int runVerify(std::span<const std::string_view> args, CliEnvironment& environmen
         return exitStatus::kBadInput;
     }
     if (options.help) {
-        return writeAll(*environment.fileSystem, environment.outputFd, kHelp).written() ? exitStatus::kDone
+        return writeAll(*environment.fileSystem, environment.outputFd, verifyHelp()).written() ? exitStatus::kDone
                                                                                         : exitStatus::kFailed;
     }
     return Verify(options, environment).run();
 }
 
 std::string_view verifyHelp() noexcept {
-    return kHelp;
+    static const std::string help = verifyOptions().helpWithOptions(kHelp);
+    return help;
 }
 
 } // namespace cardgen

@@ -357,6 +357,24 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(result.err, "");
 }
 
+// Each option has one row and the commands one heading, so the manual page has no twins.
+TEST(CommandLine, HelpShowsEachOptionRowAndTheCommandsOnce) {
+    const std::string help(cliHelp());
+    const auto count = [&](std::string_view text) {
+        std::size_t found = 0;
+        for (std::size_t at = help.find(text); at != std::string::npos; at = help.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("\nCommands:\n"), 1U);
+    for (const std::string_view row : {"\n  --hashes FILE ", "\n  --key KEYFILE ", "\n  --register REG ",
+                                       "\n  -o, --output FILE ", "\n  --mode MODE "}) {
+        EXPECT_EQ(count(row), 1U) << row;
+    }
+    EXPECT_EQ(count("--hashes FILE"), 2U) << "the generating option and verify's synopsis";
+}
+
 class CommandLineFile : public ::testing::Test {
 protected:
     testing::UmaskScope umask{022};

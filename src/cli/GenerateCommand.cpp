@@ -1,0 +1,352 @@
+#include "cli/GenerateCommand.h"
+
+#include "files/AtomicFileSink.h"
+#include "cli/CliOptions.h"
+#include "cli/CommandLine.h"
+#include "files/DescriptorSink.h"
+#include "files/ListFileSink.h"
+#include "text/PrintableText.h"
+#include "cli/ProgressMeter.h"
+#include "cli/ReservingSink.h"
+#include "cli/RunReservation.h"
+#include "cli/UniqueLimits.h"
+#include "cli/UniquePasswordSet.h"
+#include "engine/RecordStream.h"
+#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
+#include "engine/PasswordDrawer.h"
+#include "engine/PasswordStrength.h"
+#include "files/KeyFile.h"
+#include "register/RegisterError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace cardgen {
+
+namespace {
+
+constexpr std::string_view kProgram = "cardgen-cli";
+constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
+
+// Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
+// The option lines go at {options}.
+constexpr std::string_view kHelp =
+    R"(Usage: cardgen-cli [options]
+       cardgen-cli keygen FILE
+       cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
+       cardgen-cli batches [show ID | void ID --reason TEXT] [--json] [--register REG]
+Makes a batch of prepaid-card credentials, one line each: card number, two spaces,
+password, CR LF. The card number is the face-value code, the batch code and the
+running number; the codes are read as UTF-8 and written as GBK bytes.
+
+{options}
+Commands:
+  keygen FILE       write a new key for --hashes (see keygen --help)
+  verify LIST       check a list before it is sent, and its hash file (see
+                    verify --help)
+  batches           list the register of issued batches (--json for scripts);
+                    without a named register, the window's own
+  batches show ID   show one batch and its card-number ranges
+  batches void ID   mark a batch void (--reason TEXT required); its numbers may
+                    be issued again, the record stays
+
+Options take their value as "--count 100" or "--count=100". Passwords come from
+the system's secure random generator. On a terminal, a long run shows its
+progress on standard error.
+
+Files: a new list is created with mode 0600; a list that replaces a file of
+yours keeps that file's mode, one that replaces another user's file gets 0600
+(and, written by root, stays that user's). A link is written through: the file
+it leads to is replaced whole. A link or file of another user in a sticky folder
+that everyone may write to (such as /tmp) is refused, as is a dangling link.
+/dev/stdout, /dev/stderr, /dev/fd/N, pipes and devices are written straight to.
+
+Exit status: 0 done; 1 the output or the register could not be used, or the run
+could not start; 2 bad options (nothing is written); 3 card numbers issued
+already (nothing written); 128+N stopped by signal N, the file left as it was:
+130 Ctrl-C, 143 kill, 141 the reader went away (| head).
+)";
+
+// Messages, help and progress go through the same seam as the lines.
+bool writeAllTo(CliEnvironment& environment, int fd, std::string_view text) {
+    return writeAll(*environment.fileSystem, fd, text).written();
+}
+
+class Run {
+public:
+    Run(const CliOptions& options, CliEnvironment& environment) : options_(options), env_(environment) {}
+
+    int execute() {
+        const BatchDescription& batch = options_.batch;
+        if (const std::string refusal = checkCharacterRefusal(batch); !refusal.empty()) {
+            return report(refusal, exitStatus::kBadInput);
+        }
+        if (options_.unique) {
+            if (const std::string refusal =
+                    uniqueRefusal(batch, env_.physicalMemory, env_.cgroupMemoryLimit);
+                !refusal.empty()) {
+                return report(refusal, exitStatus::kBadInput);
+            }
+        }
+        PasswordDrawer passwords(passwordTable(batch.passwordMode, batch.noLookalikes),
+                                 env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
+        std::unique_ptr<UniquePasswordSet> seen;
+        if (options_.unique) {
+            try {
+                seen = std::make_unique<UniquePasswordSet>(static_cast<std::uint64_t>(batch.count));
+            } catch (const std::bad_alloc&) {
+                return report("--unique: not enough memory for " + std::to_string(batch.count) + " lines",
+                              exitStatus::kFailed);
+            }
+        }
+        RecordStream records(batch, passwords, seen.get());
+
+        std::optional<HashKey> key;
+        if (options_.listFile.keyPath) {
+            KeyFileRead read = readKeyFile(*options_.listFile.keyPath);
+            if (!read.key) {
+                return report(printableText(read.error), exitStatus::kBadInput);
+            }
+            if (!read.warning.empty()) {
+                report("warning: " + printableText(read.warning), exitStatus::kDone);
+            }
+            key = read.key;
+            // A pipe or device cannot be taken back when the hash file fails.
+            struct stat info {};
+            if (env_.fileSystem->fstatat(AT_FDCWD, options_.outputPath->c_str(), &info, 0) == 0 &&
+                !S_ISREG(info.st_mode)) {
+                return report(
+                    "--hashes needs -o to name a regular file, so that the list and its hash file are "
+                    "made final together, both or neither",
+                    exitStatus::kBadInput);
+            }
+        }
+
+        // The numbers are held before anything is written; a run of no lines issues none.
+        std::unique_ptr<RunReservation> reservation;
+        if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
+            location && batch.count > 0) {
+            try {
+                reservation = std::make_unique<RunReservation>(*location, batch, Actor::ofThisProcess());
+            } catch (const RegisterError& error) {
+                return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
+            }
+            if (reservation->overlap()) {
+                return report(overlapMessage(*reservation->overlap(), reservation->location()),
+                              exitStatus::kAlreadyIssued);
+            }
+            reservation_ = reservation.get();
+        }
+
+        std::unique_ptr<ListFileSink> sink;
+        if (std::unique_ptr<OutputSink> output = openOutput()) {
+            sink = openListFile(std::move(output), key ? &*key : nullptr);
+        }
+        if (!sink) {
+            // A signal that ended the wait for a pipe's reader is a stop, not a failure.
+            if (stopRequested()) {
+                giveUp(stoppedReason());
+                return exitStatus::kStoppedBase + *env_.stopSignal;
+            }
+            giveUp("the output could not be opened");
+            return exitStatus::kFailed;
+        }
+        if (options_.report || env_.errorIsTerminal) {
+            writeAllTo(env_, env_.errorFd,
+                       strengthReport(batch.passwordMode, batch.noLookalikes, batch.passwordLength, batch.count));
+        }
+        if (reservation_ != nullptr && reservation_->awaitsFirstLine()) {
+            sink->writeFirstLineAlone();
+        }
+        return stream(records, *sink);
+    }
+
+private:
+    // Standard output, or what -o names: a file replaced whole, or a device or pipe as it is.
+    std::unique_ptr<OutputSink> openOutput() {
+        FileSystem& fileSystem = *env_.fileSystem;
+        if (!options_.outputPath) {
+            return reserving(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal));
+        }
+        auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
+        if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
+            if (!stopRequested()) {
+                reportWriteError(opened);
+            }
+            return nullptr;
+        }
+        // A file is issued when it is committed; a pipe or device once its first line is out.
+        if (reservation_ != nullptr && !file->isStream()) {
+            reservation_->writesFile(*options_.outputPath);
+        }
+        return reserving(std::move(file));
+    }
+
+    // The register sees the bytes that really go out, in the list's own layout.
+    std::unique_ptr<OutputSink> reserving(std::unique_ptr<OutputSink> sink) {
+        if (reservation_ == nullptr) {
+            return sink;
+        }
+        return std::make_unique<ReservingSink>(std::move(sink), *reservation_,
+                                               [this](const std::string& warning) { warn(warning); });
+    }
+
+    // The list in its layout, and the hash file beside it when one is asked for.
+    std::unique_ptr<ListFileSink> openListFile(std::unique_ptr<OutputSink> list, const HashKey* key) {
+        const ListFileOptions& listFile = options_.listFile;
+        std::unique_ptr<AtomicFileSink> hashes;
+        if (listFile.hashesPath) {
+            hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem, env_.stopSignal);
+            if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
+                list->abandon();
+                giveUp("the hash file could not be opened");
+                report("cannot write " + inQuotes(listFile.hashesPath->string()) + ": " +
+                           printableText(error.reason()),
+                       exitStatus::kFailed);
+                return nullptr;
+            }
+        }
+        auto sink = std::make_unique<ListFileSink>(*env_.fileSystem, std::move(list), listFile.layout(),
+                                                   std::move(hashes), listFile.hashesPath.value_or(""), key);
+        listFileSink_ = sink.get();
+        return sink;
+    }
+
+    int stream(RecordStream& records, ListFileSink& sink) {
+        const bool toTerminal = !options_.outputPath && env_.outputIsTerminal;
+        const bool showProgress = env_.errorIsTerminal && !toTerminal;
+        ProgressMeter progress(records.recordCount(), env_.now());
+
+        const auto stop = [&](int status) {
+            sink.abandon();
+            if (showProgress) {
+                writeAllTo(env_, env_.errorFd, progress.clear());
+            }
+            return status;
+        };
+        while (!records.done()) {
+            const FileWriteResult wrote = sink.writeNext(records);
+            if (stopRequested()) {
+                giveUp(stoppedReason());
+                return stop(exitStatus::kStoppedBase + *env_.stopSignal);
+            }
+            if (!wrote.written()) {
+                return failed(stop, wrote);
+            }
+            if (showProgress) {
+                if (const auto text = progress.update(records.recordsMade(), env_.now())) {
+                    writeAllTo(env_, env_.errorFd, *text);
+                }
+            }
+        }
+        if (const FileWriteResult finished = sink.finish(); !finished.written()) {
+            return failed(stop, finished);
+        }
+        if (showProgress) {
+            writeAllTo(env_, env_.errorFd, progress.clear());
+        }
+        if (reservation_ != nullptr) {
+            warn(reservation_->complete());
+        }
+        return exitStatus::kDone;
+    }
+
+    // A reader that went away (EPIPE) wants no more lines: the run ends quietly, as
+    // SIGPIPE would end it. Any other error is told.
+    template <typename Stop> int failed(Stop& stop, const FileWriteResult& error) {
+        if (error.error == EPIPE) {
+            giveUp("the reader went away");
+            return stop(exitStatus::kStoppedBase + SIGPIPE);
+        }
+        const int status = stop(exitStatus::kFailed);
+        reportWriteError(error);
+        return status;
+    }
+
+    [[nodiscard]] bool stopRequested() const noexcept {
+        return env_.stopSignal != nullptr && *env_.stopSignal != 0;
+    }
+
+    // Told, and the reservation of lines that never went out whole is withdrawn.
+    void reportWriteError(const FileWriteResult& error) {
+        const std::string reason = printableText(error.reason());
+        std::string message;
+        if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
+            message = "cannot write " + inQuotes(options_.listFile.hashesPath->string()) + ": " + reason;
+        } else if (options_.outputPath) {
+            message = "cannot write " + inQuotes(options_.outputPath->string()) + ": " + reason;
+        } else {
+            message = "cannot write to standard output: " + reason;
+        }
+        report(message, exitStatus::kFailed);
+        giveUp(message);
+    }
+
+    [[nodiscard]] std::string stoppedReason() const {
+        return "stopped by signal " + std::to_string(*env_.stopSignal) +
+               (options_.outputPath ? " before the file was complete" : " before a line was out");
+    }
+
+    // Withdraws the reservation unless its lines are out already; once only.
+    void giveUp(const std::string& reason) {
+        if (reservation_ != nullptr) {
+            warn(reservation_->abandon(reason));
+        }
+    }
+
+    void warn(const std::string& warning) {
+        if (!warning.empty()) {
+            report(warning, exitStatus::kDone);
+        }
+    }
+
+    int report(const std::string& message, int status) {
+        writeAllTo(env_, env_.errorFd, std::string(kProgram) + ": " + message + "\n");
+        return status;
+    }
+
+    const CliOptions& options_;
+    CliEnvironment& env_;
+    ListFileSink* listFileSink_ = nullptr;
+    RunReservation* reservation_ = nullptr;
+};
+
+} // namespace
+
+int runGenerate(std::span<const std::string_view> args, CliEnvironment& environment) {
+    const CliParseResult parsed = parseCliOptions(args);
+    if (!parsed.ok()) {
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + parsed.error + "\n");
+        return exitStatus::kBadInput;
+    }
+    if (parsed.options.help || parsed.options.version) {
+        const std::string_view text = parsed.options.help ? cliHelp() : kVersion;
+        return writeAllTo(environment, environment.outputFd, text) ? exitStatus::kDone : exitStatus::kFailed;
+    }
+    try {
+        return Run(parsed.options, environment).execute();
+    } catch (const std::bad_alloc&) {
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": out of memory\n");
+    } catch (const std::exception& error) {
+        writeAllTo(environment, environment.errorFd, std::string(kProgram) + ": " + error.what() + "\n");
+    }
+    return exitStatus::kFailed;
+}
+
+std::string_view cliHelp() noexcept {
+    static const std::string help = cliOptionsHelp(kHelp);
+    return help;
+}
+
+} // namespace cardgen
