@@ -1,5 +1,5 @@
 #include "engine/LineStream.h"
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "cli/PrintableText.h"
 #include "cli/ReadabilityOptions.h"
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 #include "text/Gbk.h"
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "files/DescriptorSink.h"
 #include "cli/KeygenCommand.h"
+#include "cli/PasswordClassHelp.h"
 #include "files/ListFileSink.h"
 #include "cli/PrintableText.h"
 #include "cli/ProgressMeter.h"
@@ -14,7 +15,6 @@
 #include "cli/UniquePasswordSet.h"
 #include "cli/VerifyCommand.h"
 #include "engine/LineStream.h"
-#include "engine/Lookalikes.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 #include "engine/PasswordStrength.h"
@@ -42,7 +42,8 @@ constexpr std::string_view kProgram = "cardgen-cli";
 constexpr std::string_view kVersion = "cardgen-cli 1.0\n";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-// The look-alike-free sets are filled in from the class tables, at kLookalikeFreeSets.
+// The class rows are filled in from the class table, at these marks.
+constexpr std::string_view kPasswordModes = "{password modes}\n";
 constexpr std::string_view kLookalikeFreeSets = "{look-alike-free sets}\n";
 // Also the manual page and the bash completion: keep the layout packaging/help-to-man.sh reads.
 constexpr std::string_view kHelp =
@@ -59,12 +60,7 @@ running number; the codes are read as UTF-8 and written as GBK bytes.
   --start DIGITS    first running number, 0 to 2147483647; its length fixes
                     the width, padded with zeros (default 00001)
   --mode MODE       password characters (default digits):
-                      digits        0-9
-                      lower         a-x
-                      upper         A-X
-                      mixed         a-x and A-X
-                      digits-lower  0-9 and a-x
-                      digits-upper  0-9 and A-X
+{password modes}
   --length N        password length, 1 to 1024 (default 8)
   --count N         number of lines, 0 to 2147483647 (default 50)
   --unique          no two passwords of the run are equal; keeps about 16 bytes
@@ -415,6 +411,7 @@ int runCommandLine(std::span<const std::string_view> args, CliEnvironment& envir
 std::string_view cliHelp() noexcept {
     static const std::string help = [] {
         std::string text(kHelp);
+        text.replace(text.find(kPasswordModes), kPasswordModes.size(), passwordModesHelp());
         text.replace(text.find(kLookalikeFreeSets), kLookalikeFreeSets.size(), lookalikeFreeSetsHelp());
         return text;
     }();

@@ -38,9 +38,6 @@ struct ReadabilityOption {
                                                 const TextValue& faceValueCode, const TextValue& batchCode,
                                                 const TextValue& sequenceText);
 
-// Each class's look-alike-free characters, one indented line each, for --help.
-[[nodiscard]] std::string lookalikeFreeSetsHelp();
-
 // "iso7064", "luhn" or "damm".
 [[nodiscard]] std::string_view checkSchemeName(CheckScheme scheme) noexcept;
 

@@ -1,7 +1,7 @@
 #include "usecases/ExportRegistration.h"
 
 #include "usecases/ControlNames.h"
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 #include "usecases/PortSettings.h"
 #include "register/BatchOrigins.h"
 #include "register/BatchRegister.h"
