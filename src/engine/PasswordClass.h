@@ -54,8 +54,8 @@ inline constexpr std::array<CharacterKind, 3> kCharacterKinds{{
 // One password class: what the command line calls it, what it draws and how likely
 // each character is. A password place draws one byte through the table.
 struct PasswordClass {
-    constexpr PasswordClass(PasswordMode classMode, std::string_view className, std::string_view classDescription,
-                            CharacterTable classTable)
+    constexpr PasswordClass(PasswordMode classMode, std::string_view className,
+                            std::string_view classDescription, CharacterTable classTable)
         : mode(classMode), name(className), description(classDescription), table(classTable),
           lookalikeFree(CharacterTable::uniform(withoutLookalikes(classTable.characters()))),
           kinds(kindsOf(classTable)) {}
@@ -86,7 +86,8 @@ private:
 // digit-and-letter classes a coin for the kind, then 1/10 per digit or 1/24 per
 // letter (half the bytes to the digits, half to the letters).
 inline constexpr std::array<PasswordClass, 6> kPasswordClasses{{
-    {PasswordMode::Digits, "digits", "0-9", CharacterTable{{passwordClasses::kDigits, passwordClasses::kUsedBytes}}},
+    {PasswordMode::Digits, "digits", "0-9",
+     CharacterTable{{passwordClasses::kDigits, passwordClasses::kUsedBytes}}},
     {PasswordMode::LowerLetters, "lower", "a-x",
      CharacterTable{{passwordClasses::kLower, passwordClasses::kUsedBytes}}},
     {PasswordMode::UpperLetters, "upper", "A-X",
@@ -94,19 +95,23 @@ inline constexpr std::array<PasswordClass, 6> kPasswordClasses{{
     {PasswordMode::MixedCaseLetters, "mixed", "a-x and A-X",
      CharacterTable{{passwordClasses::kMixed, passwordClasses::kUsedBytes}}},
     {PasswordMode::DigitsLower, "digits-lower", "0-9 and a-x",
-     CharacterTable{{passwordClasses::kDigits, passwordClasses::kHalf}, {passwordClasses::kLower, passwordClasses::kHalf}}},
+     CharacterTable{{passwordClasses::kDigits, passwordClasses::kHalf},
+                    {passwordClasses::kLower, passwordClasses::kHalf}}},
     {PasswordMode::DigitsUpper, "digits-upper", "0-9 and A-X",
-     CharacterTable{{passwordClasses::kDigits, passwordClasses::kHalf}, {passwordClasses::kUpper, passwordClasses::kHalf}}},
+     CharacterTable{{passwordClasses::kDigits, passwordClasses::kHalf},
+                    {passwordClasses::kUpper, passwordClasses::kHalf}}},
 }};
 
-static_assert([] {
-    for (std::size_t i = 0; i < kPasswordClasses.size(); ++i) {
-        if (static_cast<std::size_t>(kPasswordClasses[i].mode) != i) {
-            return false;
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kPasswordClasses.size(); ++i) {
+            if (static_cast<std::size_t>(kPasswordClasses[i].mode) != i) {
+                return false;
+            }
         }
-    }
-    return true;
-}(), "a class's row is found by its mode's value");
+        return true;
+    }(),
+    "a class's row is found by its mode's value");
 
 // The row of a class. Throws std::invalid_argument for a value that names no class.
 [[nodiscard]] const PasswordClass& passwordClass(PasswordMode mode);

@@ -86,7 +86,8 @@ PasswordShape::Verdict PasswordShape::finish(ProblemLog& problems) const {
         const Lines& strayLines = withKind_[kind];
         for (const std::uint64_t line : strayLines.first) {
             problems.add(ProblemFile::List, line, [&] {
-                return "the password has " + std::string(kCharacterKinds[kind].name) + ", unlike the other lines";
+                return "the password has " + std::string(kCharacterKinds[kind].name) +
+                       ", unlike the other lines";
             });
         }
         problems.countMore(strayLines.count - strayLines.first.size());

@@ -31,13 +31,15 @@ constexpr std::array<unsigned char, 256> kCodes = [] {
     }
     return codes;
 }();
-static_assert([] {
-    std::size_t characters = 0;
-    for (const CharacterKind& kind : kCharacterKinds) {
-        characters += kind.characters.size();
-    }
-    return characters < 64;
-}(), "a character must fit in the six bits it is packed into");
+static_assert(
+    [] {
+        std::size_t characters = 0;
+        for (const CharacterKind& kind : kCharacterKinds) {
+            characters += kind.characters.size();
+        }
+        return characters < 64;
+    }(),
+    "a character must fit in the six bits it is packed into");
 
 } // namespace
 

@@ -74,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PasswordClasses,
     testing::Values(
         ClassCase{"Digits", "digits", PasswordMode::Digits, "0123456789", {"digits"}},
-        ClassCase{"Lower", "lower", PasswordMode::LowerLetters, "abcdefghijklmnopqrstuvwx", {"lower-case letters"}},
-        ClassCase{"Upper", "upper", PasswordMode::UpperLetters, "ABCDEFGHIJKLMNOPQRSTUVWX", {"upper-case letters"}},
+        ClassCase{
+            "Lower", "lower", PasswordMode::LowerLetters, "abcdefghijklmnopqrstuvwx", {"lower-case letters"}},
+        ClassCase{
+            "Upper", "upper", PasswordMode::UpperLetters, "ABCDEFGHIJKLMNOPQRSTUVWX", {"upper-case letters"}},
         ClassCase{"Mixed",
                   "mixed",
                   PasswordMode::MixedCaseLetters,
@@ -103,7 +105,8 @@ TEST(PasswordClassNames, RefuseWhatNamesNoClass) {
 
 TEST(PasswordClassRows, RefuseAValueThatNamesNoClass) {
     for (const int value : {6, -1, 1000}) {
-        EXPECT_THROW(static_cast<void>(passwordClass(static_cast<PasswordMode>(value))), std::invalid_argument)
+        EXPECT_THROW(static_cast<void>(passwordClass(static_cast<PasswordMode>(value))),
+                     std::invalid_argument)
             << value;
         EXPECT_THROW(static_cast<void>(passwordTable(static_cast<PasswordMode>(value), true)),
                      std::invalid_argument)
