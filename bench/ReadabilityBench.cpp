@@ -1,6 +1,6 @@
 #include "engine/RecordStream.h"
 #include "files/TxtLines.h"
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 
 #include <benchmark/benchmark.h>

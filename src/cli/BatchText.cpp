@@ -1,6 +1,6 @@
 #include "cli/BatchText.h"
 
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 #include "engine/PasswordStrength.h"
 #include "text/Gbk.h"
 #include "text/JsonString.h"

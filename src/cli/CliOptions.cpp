@@ -2,9 +2,10 @@
 
 #include "cli/OptionTable.h"
 #include "text/PrintableText.h"
+#include "cli/PasswordClassHelp.h"
 #include "cli/ReadabilityOptions.h"
 #include "engine/CheckCharacter.h"
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 #include "text/Gbk.h"
 
 #include <array>
@@ -135,24 +136,6 @@ std::string setFile(std::string_view name, std::string_view value,
 }
 
 // The values of --mode, each with its characters, two spaces in from the description.
-std::string passwordModesHelp() {
-    constexpr std::array<std::pair<PasswordMode, std::string_view>, 6> kCharacters{{
-        {PasswordMode::Digits, "0-9"},
-        {PasswordMode::LowerLetters, "a-x"},
-        {PasswordMode::UpperLetters, "A-X"},
-        {PasswordMode::MixedCaseLetters, "a-x and A-X"},
-        {PasswordMode::DigitsLower, "0-9 and a-x"},
-        {PasswordMode::DigitsUpper, "0-9 and A-X"},
-    }};
-    std::string lines;
-    for (const auto& [mode, characters] : kCharacters) {
-        std::string name(modeName(mode));
-        name.resize(14, ' ');
-        lines += "\n  " + name + std::string(characters);
-    }
-    return lines;
-}
-
 std::string withoutLastNewline(std::string text) {
     if (!text.empty() && text.back() == '\n') {
         text.pop_back();

@@ -3,7 +3,7 @@
 #include "cli/ListFileOptions.h"
 #include "cli/ReadabilityOptions.h"
 #include "engine/BatchDescription.h"
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 
 #include <filesystem>
 #include <optional>

@@ -12,7 +12,6 @@
 #include "cli/UniqueLimits.h"
 #include "cli/UniquePasswordSet.h"
 #include "engine/RecordStream.h"
-#include "engine/Lookalikes.h"
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 #include "engine/PasswordStrength.h"

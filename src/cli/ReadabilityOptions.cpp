@@ -1,8 +1,7 @@
 #include "cli/ReadabilityOptions.h"
 
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 #include "engine/CardNumber.h"
-#include "engine/Lookalikes.h"
 #include "engine/UnprotectedCharacter.h"
 #include "text/Gbk.h"
 
@@ -32,19 +31,6 @@ std::string checkCharacterRefusal(const BatchDescription& batch) {
            (scheme == CheckScheme::Iso7064Mod37_36 ? "letters and digits" : "digits") + " alone, but the " +
            std::string(cardNumberPartName(found->part)) + " '" + utf8FromGbk(part) + "' holds '" +
            utf8FromGbk(TextValue::fromTrustedBytes(found->character)) + "'";
-}
-
-std::string lookalikeFreeSetsHelp() {
-    std::string lines;
-    for (const PasswordMode mode :
-         {PasswordMode::Digits, PasswordMode::LowerLetters, PasswordMode::UpperLetters,
-          PasswordMode::MixedCaseLetters, PasswordMode::DigitsLower, PasswordMode::DigitsUpper}) {
-        // "digits:" and not "digits": the rows are no values of --no-lookalikes.
-        std::string name = std::string(modeName(mode)) + ":";
-        name.resize(15, ' ');
-        lines += "  " + name + lookalikeFreeTable(mode).characters() + "\n";
-    }
-    return lines;
 }
 
 } // namespace cardgen

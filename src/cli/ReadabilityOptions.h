@@ -11,7 +11,4 @@ namespace cardgen {
 // of a part the scheme does not take), in one line; empty when it can or none is asked.
 [[nodiscard]] std::string checkCharacterRefusal(const BatchDescription& batch);
 
-// Each class's look-alike-free characters, one line each indented by two, for a row of --help.
-[[nodiscard]] std::string lookalikeFreeSetsHelp();
-
 } // namespace cardgen

@@ -2,7 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/UniquePasswordSet.h"
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 
 #include <cmath>
 #include <cstdio>

@@ -270,7 +270,7 @@ public:
                 return usage(printableText(error.what()));
             }
             input.onRead = [&](std::string_view bytes) { digest.add(bytes); };
-            input.everyRange = true;
+            input.everyBlock = true;
         }
         // Lines of a list are alike: the first block tells how many the file holds.
         std::optional<ProgressMeter> progress;

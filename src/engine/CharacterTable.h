@@ -54,7 +54,7 @@ public:
     // Bytes below this give characters.
     [[nodiscard]] constexpr unsigned usedBytes() const noexcept { return used_; }
     // The different characters a password place can hold, in byte order.
-    [[nodiscard]] std::string characters() const {
+    [[nodiscard]] constexpr std::string characters() const {
         std::array<bool, kByteValues> seen{};
         std::string result;
         for (unsigned byte = 0; byte < used_; ++byte) {

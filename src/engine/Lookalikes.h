@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/CharacterTable.h"
-#include "engine/PasswordMode.h"
-
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -30,15 +28,39 @@ inline constexpr std::array<LookalikeGroup, 9> kLookalikeGroups{{
     // 2 and Z would be a pair, but no class holds a Z: the letters stop at x.
 }};
 
-// The characters of a class that it drops as look-alikes, in the class's order.
-[[nodiscard]] std::string lookalikesIn(std::string_view classCharacters);
-// The class without them, in its order.
-[[nodiscard]] std::string withoutLookalikes(std::string_view classCharacters);
+namespace lookalikes {
 
-// A class without its look-alikes, every character left as likely as the next.
-// Throws std::invalid_argument for a value that names no class.
-[[nodiscard]] const CharacterTable& lookalikeFreeTable(PasswordMode mode);
-// The table a batch draws from: the class's own or its look-alike-free one.
-[[nodiscard]] const CharacterTable& passwordTable(PasswordMode mode, bool withoutLookalikeCharacters);
+[[nodiscard]] constexpr bool isLookalikeIn(char c, std::string_view classCharacters) {
+    return std::any_of(kLookalikeGroups.begin(), kLookalikeGroups.end(), [&](const LookalikeGroup& group) {
+        if (group.characters.find(c) == std::string_view::npos) {
+            return false;
+        }
+        const auto held = std::count_if(group.characters.begin(), group.characters.end(), [&](char member) {
+            return classCharacters.find(member) != std::string_view::npos;
+        });
+        return held >= 2;
+    });
+}
+
+[[nodiscard]] constexpr std::string charactersWhere(std::string_view classCharacters, bool lookalike) {
+    std::string kept;
+    for (const char c : classCharacters) {
+        if (isLookalikeIn(c, classCharacters) == lookalike) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+} // namespace lookalikes
+
+// The characters of a class that it drops as look-alikes, in the class's order.
+[[nodiscard]] constexpr std::string lookalikesIn(std::string_view classCharacters) {
+    return lookalikes::charactersWhere(classCharacters, true);
+}
+// The class without them, in its order.
+[[nodiscard]] constexpr std::string withoutLookalikes(std::string_view classCharacters) {
+    return lookalikes::charactersWhere(classCharacters, false);
+}
 
 } // namespace cardgen

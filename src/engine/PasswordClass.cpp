@@ -1,24 +1,15 @@
 #include "engine/PasswordClass.h"
 
+#include <stdexcept>
+
 namespace cardgen {
 
-const CharacterTable& characterTable(PasswordMode mode) {
-    using namespace passwordClasses;
-    switch (mode) {
-    case PasswordMode::Digits:
-        return kDigitsTable;
-    case PasswordMode::LowerLetters:
-        return kLowerTable;
-    case PasswordMode::UpperLetters:
-        return kUpperTable;
-    case PasswordMode::MixedCaseLetters:
-        return kMixedTable;
-    case PasswordMode::DigitsLower:
-        return kDigitsLowerTable;
-    case PasswordMode::DigitsUpper:
-        return kDigitsUpperTable;
+const PasswordClass& passwordClass(PasswordMode mode) {
+    const auto index = static_cast<std::size_t>(mode);
+    if (index >= kPasswordClasses.size()) {
+        throw std::invalid_argument("Unknown password mode.");
     }
-    throw std::invalid_argument("Unknown password mode.");
+    return kPasswordClasses[index];
 }
 
 } // namespace cardgen

@@ -1,6 +1,6 @@
 #include "engine/PasswordStrength.h"
 
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 
 #include <algorithm>
 #include <cmath>

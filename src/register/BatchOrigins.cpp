@@ -1,6 +1,6 @@
 #include "register/BatchOrigins.h"
 
-#include "engine/PasswordModeNames.h"
+#include "engine/PasswordClass.h"
 
 #include <algorithm>
 #include <limits>

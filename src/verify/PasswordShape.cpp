@@ -1,7 +1,5 @@
 #include "verify/PasswordShape.h"
 
-#include "engine/PasswordClass.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,13 +12,9 @@ namespace {
 
 constexpr std::array<unsigned char, 256> kKindOfByte = [] {
     std::array<unsigned char, 256> kinds{};
-    kinds.fill(passwordKinds::kOther);
-    for (const auto& [characters, kind] : {std::pair{passwordClasses::kDigits, passwordKinds::kDigit},
-                                           std::pair{passwordClasses::kLower, passwordKinds::kLower},
-                                           std::pair{passwordClasses::kUpper, passwordKinds::kUpper}}) {
-        for (const char c : characters) {
-            kinds[static_cast<unsigned char>(c)] = static_cast<unsigned char>(kind);
-        }
+    for (unsigned byte = 0; byte < kinds.size(); ++byte) {
+        const unsigned kind = characterKindOf(static_cast<char>(byte));
+        kinds[byte] = static_cast<unsigned char>(kind != 0 ? kind : passwordKinds::kOther);
     }
     return kinds;
 }();
@@ -28,24 +22,10 @@ constexpr std::array<unsigned char, 256> kKindOfByte = [] {
 // Below this many expected lines with a kind, chance alone may leave it rare.
 constexpr double kMinExpected = 40;
 
-constexpr std::array<std::string_view, 3> kKindNames{"digits", "lower-case letters", "upper-case letters"};
-
+// The class of these kinds; digits when no class is made of them.
 PasswordMode modeOf(unsigned kinds) noexcept {
-    using namespace passwordKinds;
-    switch (kinds) {
-    case kLower:
-        return PasswordMode::LowerLetters;
-    case kUpper:
-        return PasswordMode::UpperLetters;
-    case kLower | kUpper:
-        return PasswordMode::MixedCaseLetters;
-    case kDigit | kLower:
-        return PasswordMode::DigitsLower;
-    case kDigit | kUpper:
-        return PasswordMode::DigitsUpper;
-    default:
-        return PasswordMode::Digits;
-    }
+    const PasswordClass* found = classOfKinds(kinds);
+    return found != nullptr ? found->mode : PasswordMode::Digits;
 }
 
 } // namespace
@@ -106,18 +86,23 @@ PasswordShape::Verdict PasswordShape::finish(ProblemLog& problems) const {
         const Lines& strayLines = withKind_[kind];
         for (const std::uint64_t line : strayLines.first) {
             problems.add(ProblemFile::List, line, [&] {
-                return "the password has " + std::string(kKindNames[kind]) + ", unlike the other lines";
+                return "the password has " + std::string(kCharacterKinds[kind].name) +
+                       ", unlike the other lines";
             });
         }
         problems.countMore(strayLines.count - strayLines.first.size());
     };
-    // Digits, lower and upper case together fit no class: the kind on the fewest
-    // lines is the one that strays.
-    if (kinds == (passwordKinds::kDigit | passwordKinds::kLower | passwordKinds::kUpper)) {
-        stray(static_cast<std::size_t>(
-            std::min_element(withKind_.begin(), withKind_.end(),
-                             [](const Lines& a, const Lines& b) { return a.count < b.count; }) -
-            withKind_.begin()));
+    // Kinds that no class holds together (digits, lower and upper case): the kind on
+    // the fewest lines is the one that strays.
+    if (classOfKinds(kinds) == nullptr) {
+        std::size_t fewest = withKind_.size();
+        for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+            if ((kinds & (1U << kind)) != 0 &&
+                (fewest == withKind_.size() || withKind_[kind].count < withKind_[fewest].count)) {
+                fewest = kind;
+            }
+        }
+        stray(fewest);
     }
     // In a class of two kinds each kind is drawn for half the characters (the class
     // tables give each half the bytes), so nearly

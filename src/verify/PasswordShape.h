@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PasswordMode.h"
+#include "engine/PasswordClass.h"
 #include "verify/ProblemLog.h"
 
 #include <array>
@@ -11,12 +11,10 @@
 
 namespace cardgen {
 
-// Which kinds of characters a password holds.
+// Which kinds of characters a password holds: the bits of kCharacterKinds, and
+// kOther for a character of none of them.
 namespace passwordKinds {
-inline constexpr unsigned kDigit = 1;
-inline constexpr unsigned kLower = 2; // passwordClasses::kLower
-inline constexpr unsigned kUpper = 4; // passwordClasses::kUpper
-inline constexpr unsigned kOther = 8; // anything else
+inline constexpr unsigned kOther = 1U << kCharacterKinds.size();
 } // namespace passwordKinds
 
 [[nodiscard]] unsigned passwordKindsOf(std::string_view password) noexcept;
@@ -50,7 +48,7 @@ private:
         Lines lines;
     };
 
-    std::array<Lines, 3> withKind_; // digits, lower, upper
+    std::array<Lines, kCharacterKinds.size()> withKind_;
     std::vector<LengthLines> lengths_;
     Lines otherLengths_; // beyond kLengthsTracked different lengths
 };

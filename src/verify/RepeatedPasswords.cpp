@@ -24,18 +24,22 @@ constexpr std::size_t kPrefetchDistance = 16;
 constexpr std::array<unsigned char, 256> kCodes = [] {
     std::array<unsigned char, 256> codes{};
     unsigned char next = 1;
-    for (const std::string_view characters :
-         {passwordClasses::kDigits, passwordClasses::kLower, passwordClasses::kUpper}) {
-        for (const char c : characters) {
+    for (const CharacterKind& kind : kCharacterKinds) {
+        for (const char c : kind.characters) {
             codes[static_cast<unsigned char>(c)] = next++;
         }
     }
     return codes;
 }();
-static_assert(passwordClasses::kDigits.size() + passwordClasses::kLower.size() +
-                      passwordClasses::kUpper.size() <
-                  64,
-              "a character must fit in the six bits it is packed into");
+static_assert(
+    [] {
+        std::size_t characters = 0;
+        for (const CharacterKind& kind : kCharacterKinds) {
+            characters += kind.characters.size();
+        }
+        return characters < 64;
+    }(),
+    "a character must fit in the six bits it is packed into");
 
 } // namespace
 

@@ -2,7 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "engine/CardNumber.h"
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 #include "engine/PasswordStrength.h"
 #include "support/Lines.h"
 #include "support/RowName.h"

@@ -1,4 +1,4 @@
-#include "engine/Lookalikes.h"
+#include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 #include "support/ByteSources.h"
 #include "support/RowName.h"

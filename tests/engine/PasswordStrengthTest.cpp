@@ -1,6 +1,5 @@
 #include "engine/PasswordStrength.h"
 
-#include "engine/Lookalikes.h"
 #include "engine/PasswordClass.h"
 #include "support/RowName.h"
 
