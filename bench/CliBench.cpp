@@ -21,7 +21,7 @@ using cardgen::PasswordMode;
 
 // The command line's engine: default codes, 8-character passwords from the secure
 // generator, lines streamed into one reused 1 MiB block. Items are lines.
-void BM_LineStream(benchmark::State& state) {
+void BM_RecordStream(benchmark::State& state) {
     const auto mode = static_cast<PasswordMode>(state.range(0));
     cardgen::BatchDescription settings;
     settings.faceValueCode = cardgen::TextValue("56M5F");
@@ -42,7 +42,7 @@ void BM_LineStream(benchmark::State& state) {
     state.SetItemsProcessed(stream.recordsMade() - before);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
-BENCHMARK(BM_LineStream)->ArgName("mode")->DenseRange(0, 5);
+BENCHMARK(BM_RecordStream)->ArgName("mode")->DenseRange(0, 5);
 
 // The passwords alone.
 void BM_PasswordDrawer(benchmark::State& state) {
