@@ -11,7 +11,7 @@ namespace {
 
 // The window's txt lines of the stream's next records, straight into the block.
 std::size_t fillTxt(cardgen::RecordStream& stream, std::vector<char>& block) {
-    cardgen::TxtBlock txt(block.data(), block.size(), cardgen::ListEncoding::Gbk, cardgen::LineEnd::CrLf,
+    cardgen::TxtBlock txt(block.data(), block.size(), nullptr, cardgen::LineEnd::CrLf,
                           stream.maxCardBytes(), stream.passwordBytes());
     stream.fill(txt);
     return txt.size();

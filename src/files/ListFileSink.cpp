@@ -59,7 +59,8 @@ FileWriteResult ListFileSink::writeTxt(RecordStream& records) {
     const ListLayout& layout = writer_.layout();
     txtBlock_.resize(std::max(kBlockBytes, maxTxtLineBytes(records.maxCardBytes(), records.passwordBytes(),
                                                            layout.encoding, bytesOf(layout.lineEnd))));
-    TxtBlock block(txtBlock_.data(), txtBlock_.size(), layout.encoding, layout.lineEnd, records.maxCardBytes(),
+    TxtBlock block(txtBlock_.data(), txtBlock_.size(), layout.encoding == ListEncoding::Utf8 ? &txtUtf8_ : nullptr,
+                   layout.lineEnd, records.maxCardBytes(),
                    records.passwordBytes());
     records.fill(block);
     return writeList({txtBlock_.data(), block.size()}, block.firstLineEnd());

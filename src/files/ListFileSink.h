@@ -77,6 +77,7 @@ private:
     bool firstLineAlone_ = false;
     bool hashFileFailed_ = false;
     std::vector<char> txtBlock_;
+    Utf8CardNumbers txtUtf8_; // the txt layout's card numbers in UTF-8, when it writes UTF-8
     std::string listBlock_;
     // Two blocks: the hash lines of one are made on the worker while the next is
     // generated and its list lines written; then this thread helps with the rest.

@@ -30,7 +30,7 @@ BatchDescription settingsOf(std::string_view face, std::string_view batch, std::
 
 // The window's txt lines of records, formatted straight into a block of the given size.
 std::size_t fillTxt(RecordStream& stream, char* out, std::size_t capacity) {
-    TxtBlock block(out, capacity, ListEncoding::Gbk, LineEnd::CrLf, stream.maxCardBytes(), stream.passwordBytes());
+    TxtBlock block(out, capacity, nullptr, LineEnd::CrLf, stream.maxCardBytes(), stream.passwordBytes());
     stream.fill(block);
     return block.size();
 }
