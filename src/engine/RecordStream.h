@@ -85,7 +85,9 @@ inline std::string_view RecordStream::currentCard() noexcept {
     return {card_.data(), size};
 }
 
-template <typename Records> void RecordStream::fill(Records& records) {
+// Inlined where it is called, so that a records object on the caller's stack keeps its
+// cursor in a register across the password draws.
+template <typename Records> [[gnu::always_inline]] inline void RecordStream::fill(Records& records) {
     while (made_ < count_ && records.hasRoom(card_.size(), passwordLength_)) {
         nextPassword(records.add(currentCard(), passwordLength_));
         ++made_;
