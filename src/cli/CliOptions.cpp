@@ -3,7 +3,6 @@
 #include "cli/OptionTable.h"
 #include "text/PrintableText.h"
 #include "cli/PasswordClassHelp.h"
-#include "cli/ReadabilityOptions.h"
 #include "engine/CheckCharacter.h"
 #include "engine/PasswordClass.h"
 #include "text/Gbk.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cli/ListFileOptions.h"
-#include "cli/ReadabilityOptions.h"
 #include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 

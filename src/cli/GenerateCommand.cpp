@@ -1,6 +1,7 @@
 #include "cli/GenerateCommand.h"
 
 #include "files/AtomicFileSink.h"
+#include "cli/CheckCharacterRefusal.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "files/DescriptorSink.h"

@@ -1,6 +1,5 @@
-#include "cli/ReadabilityOptions.h"
+#include "cli/CheckCharacterRefusal.h"
 
-#include "engine/PasswordClass.h"
 #include "engine/CardNumber.h"
 #include "engine/UnprotectedCharacter.h"
 #include "text/Gbk.h"
