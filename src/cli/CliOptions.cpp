@@ -203,12 +203,23 @@ const OptionTable<CliOptions>& generateOptions() {
                 switchOn(&CliOptions::report)},
             Row{"--format", "", "FORMAT",
                 "txt (the window's lines, default), csv (header\n"
-                "card_number,password) or jsonl (one JSON object a line)",
+                "card_number,password), jsonl (one JSON object a line) or\n"
+                "pdf (printable card sheets, see --sheet)",
                 [](CliOptions& o, Value v) { return o.listFile.setFormat(v.text); }},
             Row{"--encoding", "", "ENC", "gbk or utf-8 (default gbk for txt, utf-8 otherwise)",
                 [](CliOptions& o, Value v) { return o.listFile.setEncoding(v.text); }},
             Row{"--eol", "", "EOL", "crlf or lf (default crlf for txt and csv, lf for jsonl)",
                 [](CliOptions& o, Value v) { return o.listFile.setLineEnd(v.text); }},
+            Row{"--sheet", "", "NAME",
+                "the sheet of --format pdf: each card has the caption, the\n"
+                "card number as text and Code 128, the password framed:" + sheetNamesHelp(),
+                [](CliOptions& o, Value v) { return o.sheet.setSheet(v.text); }},
+            Row{"--caption", "", "TEXT", "a line atop each card of --format pdf (\"面值 100 元\")",
+                [](CliOptions& o, Value v) { return o.sheet.setCaption(v.text); }},
+            Row{"--qr", "", "",
+                "add a QR code of card number and password to each card of\n"
+                "--format pdf (off by default: any camera can read it)",
+                [](CliOptions& o, Value) { return o.sheet.setQr(); }},
             Row{"--hashes", "", "FILE",
                 "also write a hash file for the redemption server: a header,\n"
                 "then card number, comma, HMAC-SHA256 hex a line; needs -o\n"
@@ -258,6 +269,9 @@ CliParseResult parseCliOptions(std::span<const std::string_view> args) {
     }
     if (result.ok()) {
         result.error = result.options.listFile.check(result.options.outputPath);
+    }
+    if (result.ok()) {
+        result.error = result.options.sheet.check(result.options.listFile.pdf);
     }
     return result;
 }

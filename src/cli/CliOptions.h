@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ListFileOptions.h"
+#include "cli/SheetOptions.h"
 #include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 
@@ -21,6 +22,7 @@ struct CliOptions {
     // Nothing: standard output.
     std::optional<std::filesystem::path> outputPath;
     ListFileOptions listFile;
+    SheetOptions sheet;
     // --register: a file path or a postgresql:// URI; wins over CARDGEN_REGISTER.
     std::optional<std::string> registerLocation;
     bool help = false;

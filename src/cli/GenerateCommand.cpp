@@ -18,6 +18,8 @@
 #include "engine/PasswordStrength.h"
 #include "files/KeyFile.h"
 #include "register/RegisterError.h"
+#include "sheets/PdfSheetWriter.h"
+#include "sheets/SheetCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +101,11 @@ public:
                 return report(refusal, exitStatus::kBadInput);
             }
         }
+        if (options_.listFile.pdf) {
+            if (const int status = sheetRefusal(); status != exitStatus::kDone) {
+                return status;
+            }
+        }
         PasswordDrawer passwords(passwordTable(batch.passwordMode, batch.noLookalikes),
                                  env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
         std::unique_ptr<UniquePasswordSet> seen;
@@ -149,23 +156,24 @@ public:
             reservation_ = reservation.get();
         }
 
+        if (options_.listFile.pdf) {
+            std::unique_ptr<OutputSink> output = openOutput();
+            if (!output) {
+                return notOpened();
+            }
+            PdfSheetWriter sheets(std::move(output), options_.sheet.settings, records.maxCardBytes(),
+                                  records.passwordBytes());
+            reportStrength();
+            return stream(records, sheets);
+        }
         std::unique_ptr<ListFileSink> sink;
         if (std::unique_ptr<OutputSink> output = openOutput()) {
             sink = openListFile(std::move(output), key ? &*key : nullptr);
         }
         if (!sink) {
-            // A signal that ended the wait for a pipe's reader is a stop, not a failure.
-            if (stopRequested()) {
-                giveUp(stoppedReason());
-                return exitStatus::kStoppedBase + *env_.stopSignal;
-            }
-            giveUp("the output could not be opened");
-            return exitStatus::kFailed;
+            return notOpened();
         }
-        if (options_.report || env_.errorIsTerminal) {
-            writeAllTo(env_, env_.errorFd,
-                       strengthReport(batch.passwordMode, batch.noLookalikes, batch.passwordLength, batch.count));
-        }
+        reportStrength();
         if (reservation_ != nullptr && reservation_->awaitsFirstLine()) {
             sink->writeFirstLineAlone();
         }
@@ -173,6 +181,40 @@ public:
     }
 
 private:
+    // Cards that do not fit their sheet are refused before anything is reserved or written.
+    int sheetRefusal() {
+        if (!options_.outputPath && env_.outputIsTerminal) {
+            return report("--format pdf writes a binary file: give -o FILE, or send standard output to a pipe",
+                          exitStatus::kBadInput);
+        }
+        const SheetCheck check = checkSheet(options_.batch, options_.sheet.settings);
+        if (!check.missing.empty()) {
+            return report(check.missing, exitStatus::kFailed);
+        }
+        if (!check.badInput.empty()) {
+            return report(check.badInput, exitStatus::kBadInput);
+        }
+        return exitStatus::kDone;
+    }
+
+    int notOpened() {
+        // A signal that ended the wait for a pipe's reader is a stop, not a failure.
+        if (stopRequested()) {
+            giveUp(stoppedReason());
+            return exitStatus::kStoppedBase + *env_.stopSignal;
+        }
+        giveUp("the output could not be opened");
+        return exitStatus::kFailed;
+    }
+
+    void reportStrength() {
+        const BatchDescription& batch = options_.batch;
+        if (options_.report || env_.errorIsTerminal) {
+            writeAllTo(env_, env_.errorFd,
+                       strengthReport(batch.passwordMode, batch.noLookalikes, batch.passwordLength, batch.count));
+        }
+    }
+
     // Standard output, or what -o names: a file replaced whole, or a device or pipe as it is.
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
@@ -223,7 +265,8 @@ private:
         return sink;
     }
 
-    int stream(RecordStream& records, ListFileSink& sink) {
+    // Sink: a ListFileSink or a PdfSheetWriter.
+    template <typename Sink> int stream(RecordStream& records, Sink& sink) {
         const bool toTerminal = !options_.outputPath && env_.outputIsTerminal;
         const bool showProgress = env_.errorIsTerminal && !toTerminal;
         ProgressMeter progress(records.recordCount(), env_.now());

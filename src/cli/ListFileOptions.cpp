@@ -29,11 +29,15 @@ ListLayout ListFileOptions::layout() const noexcept {
 }
 
 std::string ListFileOptions::setFormat(std::string_view name) {
+    pdf = name == "pdf";
+    if (pdf) {
+        return {};
+    }
     if (const auto named = listFormatNamed(name)) {
         format = *named;
         return {};
     }
-    return "unknown --format " + inQuotes(name) + " (use txt, csv or jsonl)";
+    return "unknown --format " + inQuotes(name) + " (use txt, csv, jsonl or pdf)";
 }
 
 std::string ListFileOptions::setEncoding(std::string_view name) {
@@ -53,6 +57,12 @@ std::string ListFileOptions::setLineEnd(std::string_view name) {
 }
 
 std::string ListFileOptions::check(const std::optional<std::filesystem::path>& outputPath) const {
+    if (pdf && (encoding || lineEnd)) {
+        return std::string(encoding ? "--encoding" : "--eol") + " has no meaning for --format pdf";
+    }
+    if (pdf && hashesPath) {
+        return "--hashes cannot be combined with --format pdf";
+    }
     if (format == ListFormat::Jsonl && encoding == ListEncoding::Gbk) {
         return "--format jsonl is always UTF-8 (JSON text is UTF-8 by definition); leave out --encoding gbk";
     }

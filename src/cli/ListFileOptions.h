@@ -12,6 +12,8 @@ namespace cardgen {
 // How a generating run writes its list, and the hash file beside it.
 struct ListFileOptions {
     ListFormat format = ListFormat::Txt;
+    // --format pdf: printable card sheets in place of a list.
+    bool pdf = false;
     std::optional<ListEncoding> encoding; // the format's default when not given
     std::optional<LineEnd> lineEnd;       // the format's default when not given
     std::optional<std::filesystem::path> hashesPath;
