@@ -64,7 +64,8 @@ CardPainter::CardPainter(const SheetSettings& settings, std::size_t cardChars, s
     cairo_font_options_destroy(options);
 
     caption_.reset(makeLayout(kFamily, kCaptionSize));
-    pango_layout_set_text(caption_.get(), settings_.caption.data(), static_cast<int>(settings_.caption.size()));
+    pango_layout_set_text(caption_.get(), settings_.caption.data(),
+                          static_cast<int>(settings_.caption.size()));
     captionWidth_ = points(logicalExtents(caption_.get()).width);
     number_.reset(makeLayout(kMonoFamily, kNumberSize));
     password_.reset(makeLayout(kMonoFamily, kPasswordSize));
@@ -124,7 +125,8 @@ void CardPainter::placeBoxes() {
         return points(logicalExtents(layout).height);
     };
     const double captionHeight = settings_.caption.empty() ? 0 : lineHeight(caption_.get());
-    pango_layout_set_text(caption_.get(), settings_.caption.data(), static_cast<int>(settings_.caption.size()));
+    pango_layout_set_text(caption_.get(), settings_.caption.data(),
+                          static_cast<int>(settings_.caption.size()));
     const double numberHeight = lineHeight(number_.get());
     const double frameHeight = lineHeight(password_.get()) + 2 * kFramePadding;
     const double fixed = (captionHeight > 0 ? captionHeight + kGap : 0) + numberHeight + frameHeight + kGap;
@@ -171,7 +173,8 @@ std::string CardPainter::layoutProblem() {
                std::to_string(static_cast<int>(column_.width / kPointsPerMm)) + " mm";
     }
     if (passwordAdvance_ == 0) {
-        return "a password of " + std::to_string(passwordChars_) + " characters does not fit the card's frame (" +
+        return "a password of " + std::to_string(passwordChars_) +
+               " characters does not fit the card's frame (" +
                std::to_string(static_cast<int>(column_.width / kPointsPerMm)) + " mm)";
     }
     if (numberAdvance_ == 0) {
@@ -197,12 +200,14 @@ std::string CardPainter::layoutProblem() {
 
 std::string CardPainter::barcodeProblem(std::string_view cardNumber) {
     if (!barcode_.encode(cardNumber)) {
-        return "the card number " + inQuotes(cardNumber) + " cannot be a Code 128 symbol: " + barcode_.error();
+        return "the card number " + inQuotes(cardNumber) +
+               " cannot be a Code 128 symbol: " + barcode_.error();
     }
     const int modules = barcode_.modules() + 2 * Code128Symbol::kQuietModules;
     if (modules * kMinBarModule > barcodeBox_.width) {
-        return "the card number " + inQuotes(cardNumber) + " is too long for its barcode: " +
-               std::to_string(modules) + " modules of at least 0.19 mm, on a card with room for " +
+        return "the card number " + inQuotes(cardNumber) +
+               " is too long for its barcode: " + std::to_string(modules) +
+               " modules of at least 0.19 mm, on a card with room for " +
                std::to_string(static_cast<int>(barcodeBox_.width / kPointsPerMm)) + " mm";
     }
     return {};
@@ -230,11 +235,21 @@ void CardPainter::draw(cairo_t* cr, double left, double top, const CardRecord& c
         const int modules = barcode_.modules();
         const double module =
             std::min(kMaxBarModule, barcodeBox_.width / (modules + 2 * Code128Symbol::kQuietModules));
-        const double x = barcodeBox_.x + (barcodeBox_.width - modules * module) / 2;
-        for (const Code128Symbol::Bar& bar : barcode_.bars()) {
-            cairo_rectangle(cr, x + bar.start * module, barcodeBox_.y, bar.width * module, barcodeBox_.height);
+        cairo_save(cr);
+        cairo_translate(cr, barcodeBox_.x + (barcodeBox_.width - modules * module) / 2, barcodeBox_.y);
+        cairo_scale(cr, module, barcodeBox_.height);
+        // Bars as strokes in module units, by width: a bar is then two short points in the file.
+        for (int width = 1; width <= Code128Symbol::kWidestBar; ++width) {
+            for (const Code128Symbol::Bar& bar : barcode_.bars()) {
+                if (bar.width == width) {
+                    cairo_move_to(cr, bar.start + width / 2.0, 0);
+                    cairo_line_to(cr, bar.start + width / 2.0, 1);
+                }
+            }
+            cairo_set_line_width(cr, width);
+            cairo_stroke(cr);
         }
-        cairo_fill(cr);
+        cairo_restore(cr);
     }
 
     const double textWidth = static_cast<double>(card.password.size()) * passwordAdvance_;
@@ -253,12 +268,16 @@ void CardPainter::draw(cairo_t* cr, double left, double top, const CardRecord& c
         qrText_ += card.password;
         if (qr_.encode(qrText_)) {
             const double module = qrBox_.width / (qr_.width() + 2 * QrSymbol::kQuietModules);
-            const double x = qrBox_.x + QrSymbol::kQuietModules * module;
-            const double y = qrBox_.y + QrSymbol::kQuietModules * module;
+            cairo_translate(cr, qrBox_.x + QrSymbol::kQuietModules * module,
+                            qrBox_.y + QrSymbol::kQuietModules * module);
+            cairo_scale(cr, module, module);
+            // Each row's runs as strokes a module thick, as the bars are drawn.
             for (const QrSymbol::Run& run : qr_.runs()) {
-                cairo_rectangle(cr, x + run.start * module, y + run.row * module, run.length * module, module);
+                cairo_move_to(cr, run.start, run.row + 0.5);
+                cairo_line_to(cr, run.start + run.length, run.row + 0.5);
             }
-            cairo_fill(cr);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
         }
     }
     cairo_restore(cr);

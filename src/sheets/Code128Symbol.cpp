@@ -38,7 +38,7 @@ bool Code128Symbol::encode(std::string_view text) {
     // The vector's units are modules times a scale of zint's choosing.
     const double unit = symbol_->vector->width / modules_;
     for (const zint_vector_rect* rect = symbol_->vector->rectangles; rect != nullptr; rect = rect->next) {
-        bars_.push_back({rect->x / unit, rect->width / unit});
+        bars_.push_back({static_cast<int>(rect->x / unit + 0.5), static_cast<int>(rect->width / unit + 0.5)});
     }
     return true;
 }

@@ -13,8 +13,8 @@ namespace cardgen {
 class Code128Symbol {
 public:
     struct Bar {
-        double start;
-        double width;
+        int start;
+        int width;
     };
 
     Code128Symbol();
@@ -30,6 +30,8 @@ public:
 
     // The quiet zone each side needs, in modules.
     static constexpr int kQuietModules = 10;
+    // Bars are one to four modules wide.
+    static constexpr int kWidestBar = 4;
 
 private:
     zint_symbol* symbol_;

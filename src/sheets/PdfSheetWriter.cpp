@@ -76,7 +76,8 @@ FileWriteResult PdfSheetWriter::writeNext(RecordStream& records) {
     const auto cards = page_.records();
     for (std::size_t index = 0; index < cards.size(); ++index) {
         const int cell = static_cast<int>(index);
-        painter_.draw(cr_, sheet.cellLeft(cell) * kPointsPerMm, sheet.cellTop(cell) * kPointsPerMm, cards[index]);
+        painter_.draw(cr_, sheet.cellLeft(cell) * kPointsPerMm, sheet.cellTop(cell) * kPointsPerMm,
+                      cards[index]);
     }
     cairo_show_page(cr_);
     if (const FileWriteResult drawn = result(); !drawn.written()) {

@@ -10,8 +10,8 @@ bool QrSymbol::encode(std::string_view text) {
     width_ = 0;
     text_.assign(text);
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(text_.size()), reinterpret_cast<const unsigned char*>(text_.data()), 0,
-                          QR_ECLEVEL_M),
+        QRcode_encodeData(static_cast<int>(text_.size()),
+                          reinterpret_cast<const unsigned char*>(text_.data()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code) {
         error_ = "the text is too long for a QR code";

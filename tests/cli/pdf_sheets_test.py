@@ -7,6 +7,7 @@ Usage: pdf_sheets_test.py path/to/cardgen-cli"""
 import hashlib
 import json
 import os
+import pty
 import re
 import stat
 import subprocess
@@ -98,6 +99,68 @@ class Sheets(unittest.TestCase):
         self.assertEqual(batch["count"], 100)
         with open(pdf, "rb") as f:
             self.assertEqual(batch["file"]["sha256"], hashlib.sha256(f.read()).hexdigest())
+
+    def test_sheets_page_sizes_and_barcodes(self):
+        cases = [
+            # sheet, cards, pages, page size in points, cards on the first page
+            ("a4-2x5", 25, 3, "595.276 x 841.89", 10),
+            ("roll-80", 3, 3, "226.772 x 141.732", 1),
+        ]
+        for sheet, count, page_count, size, first_page in cases:
+            with self.subTest(sheet=sheet):
+                pdf = self.make("--sheet", sheet, "--count", str(count), "--caption", CAPTION, name=sheet + ".pdf")
+                self.assertEqual(pages(pdf), page_count)
+                self.assertIn(f"Page size:       {size} pts", tool("pdfinfo", pdf))
+                self.assertEqual([card for card, _ in text_records(pdf)], card_numbers(count))
+                self.assertEqual(sorted(barcodes(pdf, 1)),
+                                 [("CODE-128", card) for card in card_numbers(first_page)])
+
+    def test_qr_codes_read_one_cell_at_a_time(self):
+        pdf = self.make("--qr", "--count", "24", "--caption", CAPTION, "--mode", "mixed", "--length", "12")
+        records = text_records(pdf)
+        self.assertEqual([card for card, _ in records], card_numbers(24))
+        # a4-3x8 at 300 dpi: cells of 70 x 37 mm below a top margin of 0.5 mm.
+        dots = 300 / 25.4
+        for index, (card, password) in enumerate(records):
+            row, column = divmod(index, 3)
+            with self.subTest(card=card):
+                found = barcodes(pdf, 1, round(column * 70 * dots), round((0.5 + row * 37) * dots),
+                                 round(70 * dots), round(37 * dots))
+                self.assertEqual(sorted(found), [("CODE-128", card), ("QR-Code", f"{card}\n{password}")])
+
+    def test_bad_input_is_refused_before_anything_is_written(self):
+        cases = [
+            (["--format", "pdf", "--sheet", "a5"], "unknown --sheet 'a5' (use a4-3x8, a4-2x5, roll-80)"),
+            (["--format", "pdf", "--face", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"], "is too long for its barcode"),
+            (["--format", "pdf", "--sheet", "roll-80", "--face", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"],
+             "is too long for its barcode"),
+            (["--format", "pdf", "--face", "面值"], "cannot be a Code 128 symbol"),
+            (["--format", "pdf", "--caption", CAPTION * 4], "--caption is"),
+            (["--format", "pdf", "--caption", "a\nb"], "--caption may not hold control characters"),
+            (["--format", "pdf", "--length", "200"], "a password of 200 characters does not fit"),
+            (["--qr"], "--qr needs --format pdf"),
+            (["--format", "csv", "--qr"], "--qr needs --format pdf"),
+            (["--caption", "x"], "--caption needs --format pdf"),
+            (["--format", "pdf", "--encoding", "gbk"], "--encoding has no meaning for --format pdf"),
+        ]
+        register = self.path("register.sqlite")
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = run(*args, "-o", self.path("cards.pdf"), "--register", register)
+                self.assertEqual(done.returncode, 2, done.stderr.decode())
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_terminal_gets_no_pdf(self):
+        terminal, other_end = pty.openpty()
+        try:
+            done = subprocess.run([CLI, "--format", "pdf", "--count", "1"], stdout=other_end, stderr=subprocess.PIPE,
+                                  timeout=60)
+        finally:
+            os.close(terminal)
+            os.close(other_end)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--format pdf writes a binary file", done.stderr.decode())
 
 
 if __name__ == "__main__":
