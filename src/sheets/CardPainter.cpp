@@ -129,6 +129,8 @@ void CardPainter::placeBoxes() {
                           static_cast<int>(settings_.caption.size()));
     const double numberHeight = lineHeight(number_.get());
     const double frameHeight = lineHeight(password_.get()) + 2 * kFramePadding;
+    numberGlyphs_.emplace(number_.get(), numberAdvance_);
+    passwordGlyphs_.emplace(password_.get(), passwordAdvance_);
     const double fixed = (captionHeight > 0 ? captionHeight + kGap : 0) + numberHeight + frameHeight + kGap;
     const double barHeight = std::clamp(column_.height - fixed - kGap, kMinBarHeight, kMaxBarHeight);
 
@@ -213,11 +215,9 @@ std::string CardPainter::barcodeProblem(std::string_view cardNumber) {
     return {};
 }
 
-void CardPainter::drawText(cairo_t* cr, PangoLayout* layout, std::string_view text, double advance,
+void CardPainter::drawText(cairo_t* cr, MonoGlyphs& glyphs, std::string_view text, double advance,
                            const Box& box) {
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    cairo_move_to(cr, box.x + (box.width - static_cast<double>(text.size()) * advance) / 2, box.y);
-    pango_cairo_show_layout(cr, layout);
+    glyphs.draw(cr, box.x + (box.width - static_cast<double>(text.size()) * advance) / 2, box.y, text);
 }
 
 void CardPainter::draw(cairo_t* cr, double left, double top, const CardRecord& card) {
@@ -227,7 +227,7 @@ void CardPainter::draw(cairo_t* cr, double left, double top, const CardRecord& c
         cairo_move_to(cr, captionBox_.x + (captionBox_.width - captionWidth_) / 2, captionBox_.y);
         pango_cairo_show_layout(cr, caption_.get());
     }
-    drawText(cr, number_.get(), card.cardNumber, numberAdvance_, numberBox_);
+    drawText(cr, *numberGlyphs_, card.cardNumber, numberAdvance_, numberBox_);
 
     // The symbol was checked against the cell before the run; a card number that
     // could not be encoded leaves its place empty rather than print a wrong one.
@@ -259,7 +259,7 @@ void CardPainter::draw(cairo_t* cr, double left, double top, const CardRecord& c
     cairo_set_line_width(cr, kFrameLine);
     cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
     cairo_stroke(cr);
-    drawText(cr, password_.get(), card.password, passwordAdvance_,
+    drawText(cr, *passwordGlyphs_, card.password, passwordAdvance_,
              {frame.x, frame.y + kFramePadding, frame.width, frame.height - 2 * kFramePadding});
 
     if (settings_.qr) {

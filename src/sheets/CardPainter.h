@@ -2,11 +2,13 @@
 
 #include "engine/CardRecord.h"
 #include "sheets/Code128Symbol.h"
+#include "sheets/MonoGlyphs.h"
 #include "sheets/QrSymbol.h"
 #include "sheets/SheetSettings.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +63,9 @@ private:
     [[nodiscard]] double fittingSize(std::size_t chars, double width, double preferred, double min,
                                      double& advance) const;
     void placeBoxes();
-    void drawText(cairo_t* cr, PangoLayout* layout, std::string_view text, double advance, const Box& box);
+    // Draws the text in the middle of the box's width, at its top.
+    static void drawText(cairo_t* cr, MonoGlyphs& glyphs, std::string_view text, double advance,
+                         const Box& box);
 
     SheetSettings settings_;
     std::size_t cardChars_;
@@ -71,6 +75,8 @@ private:
     std::unique_ptr<PangoLayout, GObjectUnref> caption_;
     std::unique_ptr<PangoLayout, GObjectUnref> number_;
     std::unique_ptr<PangoLayout, GObjectUnref> password_;
+    std::optional<MonoGlyphs> numberGlyphs_;
+    std::optional<MonoGlyphs> passwordGlyphs_;
     double numberAdvance_ = 0;
     double passwordAdvance_ = 0;
     double captionWidth_ = 0;
