@@ -1,12 +1,13 @@
 #include "ui/MainWindow.h"
 
 #include "engine/BatchDescription.h"
-#include "usecases/ListExport.h"
 #include "platform/PosixFileSystem.h"
 #include "text/DateTime.h"
 #include "ui/AccessibleNames.h"
 #include "ui/CodeLineEdit.h"
 #include "ui/ControlNames.h"
+#include "ui/FixedFrameHints.h"
+#include "ui/FrameEvents.h"
 #include "ui/GbkText.h"
 #include "ui/HyperlinkLabel.h"
 #include "ui/Icons.h"
@@ -15,6 +16,7 @@
 #include "ui/SaveDialog.h"
 #include "ui/SpinArrows.h"
 #include "ui/WindowPlacement.h"
+#include "usecases/ListExport.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -250,30 +253,52 @@ std::array<QWidget*, 14> MainWindow::focusOrder() const {
 void MainWindow::prepare(const QRect& screen) {
     // The frame can only be measured once the window exists.
     winId();
+    offerNoResizeToWindowManager(*this);
     screen_ = screen;
     placeOnScreen(screen);
 }
 
 QMargins MainWindow::frameMargins() const {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    // Asked of the window system each time: the widget's own frame geometry is
+    // a copy that is brought up to date only when the window moves.
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
 }
 
 void MainWindow::placeOnScreen(const QRect& screen) {
     const QMargins frame = frameMargins();
     placedWithFrame_ = frame;
-    setFixedSize(kNarrowedWidth - frame.left() - frame.right(),
-                 kDesignedSize.height() - frame.top() - frame.bottom());
-    move(screen.topLeft() + centredPosition(screen.size(), QSize(kNarrowedWidth, kDesignedSize.height())));
+    // The outer size, frame included, is the designed one whatever the frame.
+    const QSize client(kNarrowedWidth - frame.left() - frame.right(),
+                       kDesignedSize.height() - frame.top() - frame.bottom());
+    setFixedSize(client);
+    // The client area is placed inside the centred frame by this window's own
+    // measure of the frame, not by Qt's copy of it, which may still be the last one.
+    const QPoint frameAt =
+        screen.topLeft() + centredPosition(screen.size(), QSize(kNarrowedWidth, kDesignedSize.height()));
+    setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), client));
     updateOutputBoxVisibility();
 }
 
 void MainWindow::placeAgainIfFrameChanged() {
+    frameCheckPending_ = false;
     // Under a window manager the frame is known only once the window is mapped.
-    if (screen_ && frameMargins() != placedWithFrame_)
+    if (screen_ && !gone_ && frameMargins() != placedWithFrame_)
         placeOnScreen(*screen_);
+}
+
+void MainWindow::placeAgainSoonIfFrameChanged() {
+    // After the window system has taken the event in; many events, one check.
+    if (frameCheckPending_ || !screen_)
+        return;
+    frameCheckPending_ = true;
+    QTimer::singleShot(0, this, &MainWindow::placeAgainIfFrameChanged);
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (mayChangeFrame(eventType, message))
+        placeAgainSoonIfFrameChanged();
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::updateOutputBoxVisibility() {
@@ -286,10 +311,21 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     updateOutputBoxVisibility();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The size is fixed: a window manager that maximises or fills the screen
+    // anyway (a key of its own, say) is asked to give the window back its size.
+    constexpr Qt::WindowStates kLarger = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kLarger) && !gone_)
+        QTimer::singleShot(0, this, [this, kLarger] {
+            if (!gone_ && (windowState() & kLarger))
+                setWindowState(windowState() & ~kLarger);
+        });
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (screen_)
-        QTimer::singleShot(0, this, &MainWindow::placeAgainIfFrameChanged);
+    placeAgainSoonIfFrameChanged();
 }
 
 void MainWindow::refreshClock() {

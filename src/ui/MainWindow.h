@@ -1,9 +1,9 @@
 #pragma once
 
-#include "usecases/BatchGenerator.h"
 #include "platform/SecureBytes.h"
-#include "usecases/ExportRegistration.h"
 #include "ui/WindowPort.h"
+#include "usecases/BatchGenerator.h"
+#include "usecases/ExportRegistration.h"
 
 #include <QMargins>
 #include <QRect>
@@ -47,6 +47,8 @@ public:
 
     // Before the first showing: narrows the window to its outer width of 275
     // pixels, which leaves the output box outside, and centres it on the screen.
+    // Once a window manager frames it, the client area shrinks by the frame, so
+    // that frame and all stay 275 x 366, and the frame is centred.
     void prepare(const QRect& screen);
 
     // Once the window is closed or the program is ending, a running batch stops.
@@ -71,7 +73,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -83,6 +87,7 @@ private:
     bool moveAmongRadios(QRadioButton* from, bool forward);
     void placeOnScreen(const QRect& screen);
     void placeAgainIfFrameChanged();
+    void placeAgainSoonIfFrameChanged();
     void updateOutputBoxVisibility();
     [[nodiscard]] QMargins frameMargins() const;
 
@@ -92,6 +97,7 @@ private:
     bool gone_ = false;
     std::optional<QRect> screen_;
     QMargins placedWithFrame_;
+    bool frameCheckPending_ = false;
 
     QGroupBox* codeGroup_ = nullptr;
     QGroupBox* modeGroup_ = nullptr;
