@@ -7,35 +7,58 @@
 
 namespace cardgen {
 
-void HashFileLines::append(std::string& out, std::span<const CardRecord> records) {
-    for (const CardRecord& record : records) {
-        const std::string_view card = utf8_.fromGbk(record.cardNumber);
-        appendHashLine(out, card, hasher_.mac(card, record.password));
-    }
-}
-
 namespace {
 
-// Card numbers that need no CSV quotes and fit here make their line in one piece.
-constexpr std::size_t kShortCard = 128;
+// Appends the line of a card, its number already UTF-8, with room for the hex of
+// its MAC; gives where the hex goes.
+std::size_t startHashLine(std::string& out, std::string_view utf8CardNumber) {
+    if (needsCsvQuotes(utf8CardNumber)) {
+        appendCsvField(out, utf8CardNumber);
+    } else {
+        out.append(utf8CardNumber);
+    }
+    const std::size_t hex = out.size() + 1;
+    out.resize(hex + 2 * std::tuple_size_v<CardHasher::Mac> + 1);
+    out[hex - 1] = ',';
+    out.back() = '\n';
+    return hex;
+}
 
 } // namespace
 
-void appendHashLine(std::string& out, std::string_view utf8CardNumber, const CardHasher::Mac& mac) {
-    if (utf8CardNumber.size() <= kShortCard && !needsCsvQuotes(utf8CardNumber)) {
-        char line[kShortCard + 2 + 2 * std::tuple_size_v<CardHasher::Mac>];
-        std::memcpy(line, utf8CardNumber.data(), utf8CardNumber.size());
-        char* end = line + utf8CardNumber.size();
-        *end++ = ',';
-        end = writeHex(end, mac);
-        *end++ = '\n';
-        out.append(line, static_cast<std::size_t>(end - line));
-        return;
+void HashFileLines::append(std::string& out, std::span<const CardRecord> records) {
+    // The lines are laid out first; the MACs of a few cards are then made at once and
+    // their hex written into the room left for it, so nothing is allocated per line.
+    constexpr std::size_t kInFlight = 8;
+    CardHasher::Block blocks[kInFlight];
+    std::size_t hexAt[kInFlight];
+    std::size_t waiting = 0;
+    const auto fillIn = [&] {
+        CardHasher::Mac macs[kInFlight];
+        hasher_.macs({blocks, waiting}, macs);
+        for (std::size_t i = 0; i < waiting; ++i) {
+            writeHex(out.data() + hexAt[i], macs[i]);
+        }
+        waiting = 0;
+    };
+    for (const CardRecord& record : records) {
+        const std::string_view card = utf8_.fromGbk(record.cardNumber);
+        const std::size_t hex = startHashLine(out, card);
+        if (!CardHasher::oneBlock(card, record.password, blocks[waiting])) {
+            writeHex(out.data() + hex, hasher_.mac(card, record.password));
+            continue;
+        }
+        hexAt[waiting] = hex;
+        if (++waiting == kInFlight) {
+            fillIn();
+        }
     }
-    appendCsvField(out, utf8CardNumber);
-    out += ',';
-    appendHex(out, mac);
-    out += '\n';
+    fillIn();
+}
+
+void appendHashLine(std::string& out, std::string_view utf8CardNumber, const CardHasher::Mac& mac) {
+    const std::size_t hex = startHashLine(out, utf8CardNumber);
+    writeHex(out.data() + hex, mac);
 }
 
 } // namespace cardgen
