@@ -5,30 +5,22 @@
 #include <new>
 #include <sodium.h>
 #include <stdexcept>
-#include <sys/mman.h>
 
 namespace cardgen {
 
 UniquePasswordSet::UniquePasswordSet(std::uint64_t capacity)
-    : capacity_(capacity), slotCount_(capacity < 4 ? 8 : capacity * 2), mappedBytes_(0), slots_(nullptr) {
+    : capacity_(capacity), slotCount_(capacity < 4 ? 8 : capacity * 2) {
     static_assert(kKeyBytes == crypto_shorthash_KEYBYTES);
     requireSystemGenerator();
     if (slotCount_ > SIZE_MAX / sizeof(std::uint64_t)) {
         throw std::bad_alloc();
     }
-    mappedBytes_ = static_cast<std::size_t>(slotCount_) * sizeof(std::uint64_t);
-    void* memory = ::mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    // Every lookup lands on a random slot: large pages spare most address-translation misses.
-    ::madvise(memory, mappedBytes_, MADV_HUGEPAGE);
-    slots_ = static_cast<std::uint64_t*>(memory);
+    pages_ = ZeroedPages(static_cast<std::size_t>(slotCount_) * sizeof(std::uint64_t));
+    slots_ = static_cast<std::uint64_t*>(pages_.data());
     randombytes_buf(key_, sizeof key_);
 }
 
 UniquePasswordSet::~UniquePasswordSet() {
-    ::munmap(slots_, mappedBytes_);
     sodium_memzero(key_, sizeof key_);
 }
 

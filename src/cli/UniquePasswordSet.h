@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PasswordFilter.h"
+#include "platform/ZeroedPages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +39,9 @@ private:
 
     std::uint64_t capacity_;
     std::uint64_t slotCount_;
-    std::size_t mappedBytes_;
-    // Zero marks an empty slot; fresh pages are zero and cost nothing until touched.
-    std::uint64_t* slots_;
+    // Zero marks an empty slot.
+    ZeroedPages pages_;
+    std::uint64_t* slots_ = nullptr;
     std::uint64_t size_ = 0;
     // The SipHash key; its size is checked against the library's where it is used.
     static constexpr std::size_t kKeyBytes = 16;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <sodium.h>
+#include <span>
 #include <stdexcept>
 
 namespace cardgen {
@@ -55,7 +56,7 @@ RepeatedPasswords::RepeatedPasswords(std::uint64_t expected, std::uint64_t memor
     while (slots > 1024 && slots * sizeof(std::uint64_t) > memoryLimit_) {
         slots /= 2;
     }
-    slots_.resize(slots);
+    allocate(slots);
     filling_.reserve(kBatch);
     handed_.reserve(kBatch);
 }
@@ -92,23 +93,29 @@ void RepeatedPasswords::handOver() {
     }
 }
 
+void RepeatedPasswords::allocate(std::size_t count) {
+    pages_ = ZeroedPages(count * sizeof(std::uint64_t));
+    slots_ = static_cast<std::uint64_t*>(pages_.data());
+    slotCount_ = count;
+}
+
 std::size_t RepeatedPasswords::slotOf(std::uint64_t value) const noexcept {
     // A multiply by an odd random number, then the high bits: a different spread on every run.
     const std::uint64_t mixed = (value ^ (value >> 29)) * seed_;
-    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
+    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slotCount_)));
 }
 
 void RepeatedPasswords::insertBatch(const std::vector<std::uint64_t>& values) {
     for (std::size_t i = 0; i < values.size() && counting(); ++i) {
         if (i + kPrefetchDistance < values.size()) {
-            __builtin_prefetch(slots_.data() + slotOf(values[i + kPrefetchDistance]));
+            __builtin_prefetch(slots_ + slotOf(values[i + kPrefetchDistance]));
         }
         insert(values[i]);
     }
 }
 
 void RepeatedPasswords::insert(std::uint64_t value) {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slotCount_ - 1;
     for (std::size_t slot = slotOf(value);; slot = (slot + 1) & mask) {
         if (slots_[slot] == value) {
             ++repeated_;
@@ -116,7 +123,7 @@ void RepeatedPasswords::insert(std::uint64_t value) {
         }
         if (slots_[slot] == 0) {
             slots_[slot] = value;
-            if (++used_ * 2 > slots_.size()) {
+            if (++used_ * 2 > slotCount_) {
                 grow();
             }
             return;
@@ -125,16 +132,17 @@ void RepeatedPasswords::insert(std::uint64_t value) {
 }
 
 void RepeatedPasswords::grow() {
-    if (slots_.size() * 2 * sizeof(std::uint64_t) > memoryLimit_) {
+    if (slotCount_ * 2 * sizeof(std::uint64_t) > memoryLimit_) {
         gaveUp_ = true;
-        slots_ = {};
+        allocate(0);
         return;
     }
-    std::vector<std::uint64_t> old(slots_.size() * 2);
-    old.swap(slots_);
+    ZeroedPages old = std::move(pages_);
+    const std::span<const std::uint64_t> values(static_cast<const std::uint64_t*>(old.data()), slotCount_);
+    allocate(slotCount_ * 2);
     used_ = 0;
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::uint64_t value : old) {
+    const std::size_t mask = slotCount_ - 1;
+    for (const std::uint64_t value : values) {
         if (value != 0) {
             std::size_t slot = slotOf(value);
             while (slots_[slot] != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BackgroundWorker.h"
+#include "platform/ZeroedPages.h"
 
 #include <atomic>
 #include <cstddef>
@@ -38,6 +39,8 @@ private:
     void insertBatch(const std::vector<std::uint64_t>& values);
     void insert(std::uint64_t value);
     void grow();
+    // A new empty table of `count` slots.
+    void allocate(std::size_t count);
     [[nodiscard]] std::size_t slotOf(std::uint64_t value) const noexcept;
 
     // Reading side.
@@ -46,7 +49,11 @@ private:
 
     // Table side.
     std::vector<std::uint64_t> handed_;
-    std::vector<std::uint64_t> slots_; // 0: empty
+    // The slots, 0 for an empty one; a power of two of them. Nothing is cleared up
+    // front: the table is as large as the list and the reading waits for none of it.
+    ZeroedPages pages_;
+    std::uint64_t* slots_ = nullptr;
+    std::size_t slotCount_ = 0;
     std::size_t used_ = 0;
     std::uint64_t repeated_ = 0;
     std::uint64_t seed_ = 0;
