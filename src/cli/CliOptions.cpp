@@ -221,9 +221,11 @@ const OptionTable<CliOptions>& generateOptions() {
                 "--format pdf (off by default: any camera can read it)",
                 [](CliOptions& o, Value) { return o.sheet.setQr(); }},
             Row{"--hashes", "", "FILE",
-                "also write a hash file for the redemption server: a header,\n"
-                "then card number, comma, HMAC-SHA256 hex a line; needs -o\n"
-                "and --key; the list and FILE are made final together",
+                "also write a hash file for the redemption server: a line\n"
+                "naming the list (list_sha256,HEX), a header, then card\n"
+                "number, comma, HMAC-SHA256 hex a line; needs -o and --key,\n"
+                "both regular files; the list and FILE are made final\n"
+                "together",
                 [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.hashesPath); }},
             Row{"--key", "", "KEYFILE", "the key for --hashes (cardgen-cli keygen KEYFILE makes one)",
                 [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.keyPath); }},

@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "files/DescriptorSink.h"
 #include "files/ListFileSink.h"
+#include "files/WriteTarget.h"
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/ReservingSink.h"
@@ -129,14 +130,8 @@ public:
                 report("warning: " + printableText(read.warning), exitStatus::kDone);
             }
             key = read.key;
-            // A pipe or device cannot be taken back when the hash file fails.
-            struct stat info {};
-            if (env_.fileSystem->fstatat(AT_FDCWD, options_.outputPath->c_str(), &info, 0) == 0 &&
-                !S_ISREG(info.st_mode)) {
-                return report(
-                    "--hashes needs -o to name a regular file, so that the list and its hash file are "
-                    "made final together, both or neither",
-                    exitStatus::kBadInput);
+            if (const std::string refusal = streamRefusal(); !refusal.empty()) {
+                return report(refusal, exitStatus::kBadInput);
             }
         }
 
@@ -215,6 +210,19 @@ private:
         }
     }
 
+    // What is written to a pipe or device is out at once: it cannot be made final
+    // together with the other file, nor taken back when that one fails.
+    [[nodiscard]] std::string streamRefusal() const {
+        constexpr std::string_view kWhy = ", so that the list and its hash file are made final together, both or neither";
+        if (WriteTarget::namesStream(*env_.fileSystem, *options_.outputPath)) {
+            return "--hashes needs -o to name a regular file, not a pipe, device or descriptor" + std::string(kWhy);
+        }
+        if (WriteTarget::namesStream(*env_.fileSystem, *options_.listFile.hashesPath)) {
+            return "--hashes needs a regular file, not a pipe, device or descriptor" + std::string(kWhy);
+        }
+        return {};
+    }
+
     // Standard output, or what -o names: a file replaced whole, or a device or pipe as it is.
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
@@ -250,7 +258,12 @@ private:
         std::unique_ptr<AtomicFileSink> hashes;
         if (listFile.hashesPath) {
             hashes = std::make_unique<AtomicFileSink>(*env_.fileSystem, env_.stopSignal);
-            if (const FileWriteResult error = hashes->open(*listFile.hashesPath); !error.written()) {
+            FileWriteResult error = hashes->open(*listFile.hashesPath);
+            if (error.written() && hashes->isStream()) {
+                hashes->abandon();
+                error = {ESPIPE, "it became a pipe or device after it was checked"};
+            }
+            if (!error.written()) {
                 list->abandon();
                 giveUp("the hash file could not be opened");
                 report("cannot write " + inQuotes(listFile.hashesPath->string()) + ": " +
@@ -259,8 +272,7 @@ private:
                 return nullptr;
             }
         }
-        auto sink = std::make_unique<ListFileSink>(*env_.fileSystem, std::move(list), listFile.layout(),
-                                                   std::move(hashes), listFile.hashesPath.value_or(""), key);
+        auto sink = std::make_unique<ListFileSink>(std::move(list), listFile.layout(), std::move(hashes), key);
         listFileSink_ = sink.get();
         return sink;
     }

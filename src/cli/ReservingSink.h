@@ -28,6 +28,7 @@ public:
         }
         return wrote;
     }
+    [[nodiscard]] FileWriteResult prepare() override { return inner_->prepare(); }
     [[nodiscard]] FileWriteResult finish() override { return inner_->finish(); }
     void abandon() noexcept override { inner_->abandon(); }
 

@@ -4,6 +4,7 @@
 #include "files/AtomicFileWriter.h"
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 
 namespace cardgen {
@@ -21,8 +22,16 @@ public:
     [[nodiscard]] FileWriteResult open(const std::filesystem::path& path) { return writer_.open(path); }
 
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult prepare() override { return writer_.sync(); }
     [[nodiscard]] FileWriteResult finish() override { return writer_.commit(); }
     void abandon() noexcept override { writer_.discard(); }
+
+    // A file: writes over bytes written before, `offset` bytes from the start.
+    [[nodiscard]] FileWriteResult writeAt(std::uint64_t offset, std::span<const char> bytes);
+    // finish() keeps the file it replaces until takeBack() or settle() (see AtomicFileWriter).
+    void keepReplacedFile() noexcept { writer_.keepReplacedFile(); }
+    [[nodiscard]] FileWriteResult takeBack() { return writer_.takeBack(); }
+    void settle() noexcept { writer_.settle(); }
 
     // A pipe or device: what is written is out at once and cannot be taken back.
     [[nodiscard]] bool isStream() const noexcept { return writer_.isStream(); }

@@ -169,15 +169,33 @@ FileWriteResult AtomicFileWriter::write(std::span<const unsigned char> bytes) {
     return {};
 }
 
-FileWriteResult AtomicFileWriter::commit() {
+FileWriteResult AtomicFileWriter::writeAt(std::uint64_t offset, std::span<const unsigned char> bytes) {
     if (fd_ < 0) {
         return {EBADF};
     }
     if (stream_) {
-        const int closed = fileSystem_.close(fd_);
-        fd_ = -1;
-        stream_ = false;
-        return {closed == 0 ? 0 : errno};
+        return {ESPIPE};
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = fileSystem_.pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                                 static_cast<off_t>(offset + done));
+        if (wrote < 0 && errno == EINTR && (stopSignal_ == nullptr || *stopSignal_ == 0)) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return fail({wrote < 0 ? errno : EIO});
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return {};
+}
+
+FileWriteResult AtomicFileWriter::sync() {
+    if (fd_ < 0) {
+        return {EBADF};
+    }
+    if (stream_ || synced_) {
+        return {};
     }
     if (fsyncRetrying(fileSystem_, fd_) != 0) {
         return fail({errno});
@@ -190,8 +208,28 @@ FileWriteResult AtomicFileWriter::commit() {
     if (keepOwner_) {
         static_cast<void>(fileSystem_.fchown(fd_, owner_, group_));
     }
-    const int folder = target_.folderFd();
-    const char* const name = target_.name().c_str();
+    struct stat info {};
+    if (fileSystem_.fstat(fd_, &info) == 0) {
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    }
+    synced_ = true;
+    return {};
+}
+
+FileWriteResult AtomicFileWriter::commit() {
+    if (fd_ < 0) {
+        return {EBADF};
+    }
+    if (stream_) {
+        const int closed = fileSystem_.close(fd_);
+        fd_ = -1;
+        stream_ = false;
+        return {closed == 0 ? 0 : errno};
+    }
+    if (FileWriteResult synced = sync(); !synced.written()) {
+        return synced;
+    }
     if (unnamed_) {
         if (FileWriteResult placed = placeUnnamed(); !placed.written()) {
             return fail(placed);
@@ -200,13 +238,20 @@ FileWriteResult AtomicFileWriter::commit() {
         // The descriptor is gone even when close fails.
         const int closed = fileSystem_.close(fd_);
         fd_ = -1;
-        if (closed != 0 || fileSystem_.renameat(folder, temporaryName_.c_str(), folder, name) != 0) {
+        if (closed != 0) {
             return fail({errno});
         }
-        temporaryName_.clear();
+        if (FileWriteResult placed = replaceTarget(temporaryName_); !placed.written()) {
+            return fail(placed);
+        }
     }
-    syncFolder(fileSystem_, folder);
-    target_.close();
+    syncFolder(fileSystem_, target_.folderFd());
+    synced_ = false;
+    if (keepReplaced_) {
+        committed_ = true; // the folder stays open for takeBack()
+    } else {
+        target_.close();
+    }
     return {};
 }
 
@@ -222,10 +267,9 @@ FileWriteResult AtomicFileWriter::placeUnnamed() {
     if (closed != 0) {
         return {errno};
     }
-    const int folder = target_.folderFd();
-    const char* const name = target_.name().c_str();
     if (!target_.existing()) {
-        if (fileSystem_.linkat(AT_FDCWD, procPathOf(fd_).c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
+        if (fileSystem_.linkat(AT_FDCWD, procPathOf(fd_).c_str(), target_.folderFd(), target_.name().c_str(),
+                               AT_SYMLINK_FOLLOW) == 0) {
             fileSystem_.close(fd_);
             fd_ = -1;
             return {};
@@ -235,24 +279,59 @@ FileWriteResult AtomicFileWriter::placeUnnamed() {
         }
     }
     // A name cannot be linked over an old file: link a hidden one and rename that.
-    if (FileWriteResult linked = linkHidden(); !linked.written()) {
+    if (FileWriteResult linked = linkHidden(temporaryName_); !linked.written()) {
         return linked;
     }
-    if (fileSystem_.renameat(folder, temporaryName_.c_str(), folder, name) != 0) {
-        return {errno};
+    if (FileWriteResult placed = replaceTarget(temporaryName_); !placed.written()) {
+        return placed;
     }
-    temporaryName_.clear();
     fileSystem_.close(fd_);
     fd_ = -1;
     return {};
 }
 
-FileWriteResult AtomicFileWriter::linkHidden() {
+FileWriteResult AtomicFileWriter::replaceTarget(std::string& hidden) {
+    const int folder = target_.folderFd();
+    const char* const name = target_.name().c_str();
+    if (keepReplaced_) {
+        if (fileSystem_.exchangeat(folder, hidden.c_str(), folder, name) == 0) {
+            replacedName_ = std::move(hidden);
+            hidden.clear();
+            return {};
+        }
+        // ENOENT: there is no old file to keep. Where the file system cannot swap
+        // names, the old file gets a second name before the rename takes its first.
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            return {errno};
+        }
+        if (errno != ENOENT) {
+            std::string kept;
+            if (linkHidden(kept, name).written()) {
+                replacedName_ = std::move(kept);
+            }
+        }
+    }
+    if (fileSystem_.renameat(folder, hidden.c_str(), folder, name) != 0) {
+        const int error = errno;
+        if (!replacedName_.empty()) {
+            fileSystem_.unlinkat(folder, replacedName_.c_str(), 0);
+            replacedName_.clear();
+        }
+        return {error};
+    }
+    hidden.clear();
+    return {};
+}
+
+FileWriteResult AtomicFileWriter::linkHidden(std::string& hidden, const char* from) {
+    const int folder = target_.folderFd();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = hiddenNameFor(target_.name());
-        if (fileSystem_.linkat(AT_FDCWD, procPathOf(fd_).c_str(), target_.folderFd(), candidate.c_str(),
-                               AT_SYMLINK_FOLLOW) == 0) {
-            temporaryName_ = std::move(candidate);
+        const int linked = from == nullptr ? fileSystem_.linkat(AT_FDCWD, procPathOf(fd_).c_str(), folder,
+                                                                candidate.c_str(), AT_SYMLINK_FOLLOW)
+                                           : fileSystem_.linkat(folder, from, folder, candidate.c_str(), 0);
+        if (linked == 0) {
+            hidden = std::move(candidate);
             return {};
         }
         if (errno != EEXIST) {
@@ -260,6 +339,45 @@ FileWriteResult AtomicFileWriter::linkHidden() {
         }
     }
     return {EEXIST};
+}
+
+FileWriteResult AtomicFileWriter::takeBack() {
+    if (!committed_) {
+        return {EBADF};
+    }
+    committed_ = false;
+    const int folder = target_.folderFd();
+    const char* const name = target_.name().c_str();
+    FileWriteResult result;
+    if (!replacedName_.empty()) {
+        // On failure the old file stays under its hidden name rather than be lost.
+        if (fileSystem_.renameat(folder, replacedName_.c_str(), folder, name) != 0) {
+            result = {errno};
+        }
+        replacedName_.clear();
+    } else {
+        // No old file: the new one goes, unless something else has taken its name since.
+        struct stat there {};
+        if (fileSystem_.fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == device_ &&
+            there.st_ino == inode_) {
+            fileSystem_.unlinkat(folder, name, 0);
+        }
+    }
+    syncFolder(fileSystem_, folder);
+    target_.close();
+    return result;
+}
+
+void AtomicFileWriter::settle() noexcept {
+    if (!committed_) {
+        return;
+    }
+    committed_ = false;
+    if (!replacedName_.empty()) {
+        fileSystem_.unlinkat(target_.folderFd(), replacedName_.c_str(), 0);
+        replacedName_.clear();
+    }
+    target_.close();
 }
 
 FileWriteResult AtomicFileWriter::writeWhole(const std::filesystem::path& path,
@@ -275,6 +393,8 @@ FileWriteResult AtomicFileWriter::writeWhole(const std::filesystem::path& path,
 }
 
 void AtomicFileWriter::discard() noexcept {
+    settle();
+    synced_ = false;
     if (fd_ >= 0) {
         fileSystem_.close(fd_);
         fd_ = -1;

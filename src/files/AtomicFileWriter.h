@@ -5,6 +5,7 @@
 #include "files/WriteTarget.h"
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -48,10 +49,24 @@ public:
     [[nodiscard]] FileWriteResult open(const std::filesystem::path& path);
     // Appends; short and interrupted writes are resumed unless a stop was asked for.
     [[nodiscard]] FileWriteResult write(std::span<const unsigned char> bytes);
+    // A file: writes over bytes written before, `offset` bytes from the start. A stream: ESPIPE.
+    [[nodiscard]] FileWriteResult writeAt(std::uint64_t offset, std::span<const unsigned char> bytes);
+    // A file: syncs the temporary file and gives it its permissions, so that commit()
+    // only has to name it (commit() does this itself when it was not done). A stream: nothing.
+    [[nodiscard]] FileWriteResult sync();
     // A file: syncs the temporary file and puts it in the target's place. A stream: closes it.
     [[nodiscard]] FileWriteResult commit();
-    // Removes the temporary file; the target keeps its old bytes.
+    // Removes the temporary file; the target keeps its old bytes. After a commit that
+    // keeps the replaced file, settles first.
     void discard() noexcept;
+
+    // The next commit() keeps the file it replaces under a hidden name beside it,
+    // until takeBack() or settle(), so that the replacement can be undone.
+    void keepReplacedFile() noexcept { keepReplaced_ = true; }
+    // After commit(): puts back what the target was before it, the old file or no file.
+    [[nodiscard]] FileWriteResult takeBack();
+    // After commit(): the new file stays, and the old one kept for takeBack() goes.
+    void settle() noexcept;
 
     [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
     // The target is a stream, written straight to.
@@ -65,8 +80,12 @@ public:
 private:
     FileWriteResult createTemporary();
     FileWriteResult placeUnnamed();
-    // Links the open file in under a fresh hidden name in the folder.
-    FileWriteResult linkHidden();
+    // Links the file at `from` (the open file when empty) in under a fresh hidden
+    // name in the folder, and gives that name.
+    FileWriteResult linkHidden(std::string& hidden, const char* from = nullptr);
+    // Renames `hidden` over the target. When the replaced file is to be kept, the two
+    // names are swapped, or else the old file gets a second name first.
+    FileWriteResult replaceTarget(std::string& hidden);
     // Discards and returns the error as it was when the step failed.
     FileWriteResult fail(FileWriteResult error) noexcept;
     // Names the folder for errors that are the folder's.
@@ -80,6 +99,12 @@ private:
     bool stream_ = false;
     bool unnamed_ = false;
     std::string temporaryName_; // a hidden name in the folder while one exists
+    bool synced_ = false;
+    bool keepReplaced_ = false;
+    bool committed_ = false;    // named, and takeBack() may still undo it
+    std::string replacedName_;  // the hidden name of the replaced file kept for takeBack()
+    dev_t device_ = 0;          // the new file, to know it again by its name
+    ino_t inode_ = 0;
     mode_t mode_ = 0600;
     bool keepOwner_ = false;
     bool keepGroup_ = false;

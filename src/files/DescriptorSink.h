@@ -21,6 +21,7 @@ public:
     DescriptorSink& operator=(const DescriptorSink&) = delete;
 
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    [[nodiscard]] FileWriteResult prepare() override { return {}; }
     [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override;
 

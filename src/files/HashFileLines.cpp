@@ -7,6 +7,13 @@
 
 namespace cardgen {
 
+std::string HashFileLines::listLine(std::string_view sha256Hex) {
+    std::string line(kListLinePrefix);
+    line += sha256Hex;
+    line += '\n';
+    return line;
+}
+
 namespace {
 
 // Appends the line of a card, its number already UTF-8, with room for the hex of

@@ -10,11 +10,18 @@
 
 namespace cardgen {
 
-// The lines of a hash file: a header row, then for each card its number, a comma
-// and the lowercase hex of its HMAC-SHA256; UTF-8, LF.
+// The lines of a hash file: a line naming the list it belongs to, a header row,
+// then for each card its number, a comma and the lowercase hex of its HMAC-SHA256;
+// UTF-8, LF.
 class HashFileLines {
 public:
+    // "list_sha256," and the lowercase hex of the SHA-256 of the list's bytes.
+    static constexpr std::string_view kListLinePrefix = "list_sha256,";
+    static constexpr std::size_t kListLineBytes = kListLinePrefix.size() + 64 + 1;
     static constexpr std::string_view kHeader = "card_number,hmac_sha256\n";
+
+    // The first line, naming the list whose SHA-256 is sha256Hex.
+    [[nodiscard]] static std::string listLine(std::string_view sha256Hex);
 
     explicit HashFileLines(const HashKey& key) : hasher_(key) {}
 

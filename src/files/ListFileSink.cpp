@@ -3,19 +3,18 @@
 #include "files/TxtLines.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <utility>
 
 namespace cardgen {
 
-ListFileSink::ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
-                           std::unique_ptr<OutputSink> hashes, std::filesystem::path hashesPath,
-                           const HashKey* key)
-    : fileSystem_(fileSystem), list_(std::move(list)), writer_(layout), hashes_(std::move(hashes)),
-      hashesPath_(std::move(hashesPath)) {
+ListFileSink::ListFileSink(std::unique_ptr<OutputSink> list, ListLayout layout,
+                           std::unique_ptr<AtomicFileSink> hashes, const HashKey* key)
+    : list_(std::move(list)), writer_(layout), hashes_(std::move(hashes)) {
     if (hashes_ && key != nullptr) {
         ownHashLines_.emplace(*key);
         workerHashLines_.emplace(*key);
+        listDigest_.emplace();
+        hashes_->keepReplacedFile();
     }
 }
 
@@ -28,12 +27,23 @@ FileWriteResult ListFileSink::start() {
     if (!header.empty()) {
         // The header is the list's first line, and goes alone.
         firstLineAlone_ = false;
-        if (const FileWriteResult error = list_->write({header.data(), header.size()}); !error.written()) {
+        if (const FileWriteResult error = toList({header.data(), header.size()}); !error.written()) {
             return error;
         }
     }
-    return ownHashLines_ ? toHashes({HashFileLines::kHeader.data(), HashFileLines::kHeader.size()})
-                         : FileWriteResult{};
+    if (!ownHashLines_) {
+        return {};
+    }
+    // The list's SHA-256 is known at the end; its line is written over then.
+    const std::string lines = HashFileLines::listLine(std::string(64, '0')) + std::string(HashFileLines::kHeader);
+    return toHashes({lines.data(), lines.size()});
+}
+
+FileWriteResult ListFileSink::toList(std::span<const char> bytes) {
+    if (listDigest_) {
+        listDigest_->add({bytes.data(), bytes.size()});
+    }
+    return list_->write(bytes);
 }
 
 FileWriteResult ListFileSink::toHashes(std::span<const char> bytes) {
@@ -46,13 +56,13 @@ FileWriteResult ListFileSink::writeList(std::span<const char> bytes, std::size_t
     if (firstLineAlone_ && !bytes.empty()) {
         firstLineAlone_ = false;
         if (firstLineEnd < bytes.size()) {
-            if (const FileWriteResult error = list_->write(bytes.first(firstLineEnd)); !error.written()) {
+            if (const FileWriteResult error = toList(bytes.first(firstLineEnd)); !error.written()) {
                 return error;
             }
             bytes = bytes.subspan(firstLineEnd);
         }
     }
-    return list_->write(bytes);
+    return toList(bytes);
 }
 
 FileWriteResult ListFileSink::writeTxt(RecordStream& records) {
@@ -138,8 +148,25 @@ FileWriteResult ListFileSink::finish() {
     if (const FileWriteResult error = flushHashes(); !error.written()) {
         return error;
     }
-    // The hash file goes first: when the list then fails, the hash file is taken
-    // away again, and the old list stays without a hash file that does not fit it.
+    const std::string listLine = HashFileLines::listLine(listDigest_->hex());
+    if (const FileWriteResult error = hashes_->writeAt(0, {listLine.data(), listLine.size()}); !error.written()) {
+        hashFileFailed_ = true;
+        list_->abandon();
+        return error;
+    }
+    // Both files are on disk before either takes its name, so that a crash after
+    // the first name leaves whole files only.
+    if (const FileWriteResult error = list_->prepare(); !error.written()) {
+        hashes_->abandon();
+        return error;
+    }
+    if (const FileWriteResult error = hashes_->prepare(); !error.written()) {
+        hashFileFailed_ = true;
+        list_->abandon();
+        return error;
+    }
+    // The hash file goes first and the list last: a list in place always has its
+    // hash file. When the list then fails, the old hash file comes back.
     if (const FileWriteResult error = hashes_->finish(); !error.written()) {
         hashFileFailed_ = true;
         list_->abandon();
@@ -147,9 +174,10 @@ FileWriteResult ListFileSink::finish() {
     }
     if (const FileWriteResult error = list_->finish(); !error.written()) {
         hashFileFailed_ = false;
-        fileSystem_.unlinkat(AT_FDCWD, hashesPath_.c_str(), 0);
+        static_cast<void>(hashes_->takeBack());
         return error;
     }
+    hashes_->settle();
     return {};
 }
 

@@ -2,14 +2,14 @@
 
 #include "engine/CardRecordBlock.h"
 #include "engine/RecordStream.h"
+#include "files/AtomicFileSink.h"
 #include "files/HashFileLines.h"
 #include "files/ListRecordWriter.h"
 #include "files/OutputSink.h"
+#include "files/Sha256.h"
 #include "platform/BackgroundWorker.h"
-#include "platform/FileSystem.h"
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,12 +19,16 @@ namespace cardgen {
 
 // Takes a batch's records a block at a time and writes them once, in the list's own
 // layout, with the hash file made from the same records beside them. finish() makes
-// the two files final together, both or neither.
+// the two files final together, both or neither: both are synced before either
+// takes its name, the hash file first and the list last, and a list that cannot take
+// its name puts the old hash file back. The hash file's first line names its list by
+// the list's SHA-256, so that a crash between the two names leaves a pair that
+// `verify` tells apart.
 class ListFileSink {
 public:
-    // hashes, when given, is the sink of the hash file at hashesPath, made with key.
-    ListFileSink(FileSystem& fileSystem, std::unique_ptr<OutputSink> list, ListLayout layout,
-                 std::unique_ptr<OutputSink> hashes, std::filesystem::path hashesPath, const HashKey* key);
+    // hashes, when given, is the hash file (never a stream), made with key.
+    ListFileSink(std::unique_ptr<OutputSink> list, ListLayout layout, std::unique_ptr<AtomicFileSink> hashes,
+                 const HashKey* key);
 
     // The list's first line goes out in a write of its own: a stream's numbers are
     // kept once it is out, and a reader may leave part way through the block after it.
@@ -61,15 +65,15 @@ private:
     // Txt straight into the list block, the window's lines and the others alike.
     [[nodiscard]] FileWriteResult writeTxt(RecordStream& records);
     [[nodiscard]] FileWriteResult writeList(std::span<const char> bytes, std::size_t firstLineEnd);
+    [[nodiscard]] FileWriteResult toList(std::span<const char> bytes);
     [[nodiscard]] FileWriteResult toHashes(std::span<const char> bytes);
     // Waits for the hash lines under way and writes them.
     [[nodiscard]] FileWriteResult flushHashes();
 
-    FileSystem& fileSystem_;
     std::unique_ptr<OutputSink> list_;
     ListRecordWriter writer_;
-    std::unique_ptr<OutputSink> hashes_;
-    std::filesystem::path hashesPath_;
+    std::unique_ptr<AtomicFileSink> hashes_;
+    std::optional<Sha256> listDigest_; // of every byte of the list, for the hash file's first line
     // One per thread: each keeps its own converted card-number prefix.
     std::optional<HashFileLines> ownHashLines_;
     std::optional<HashFileLines> workerHashLines_;

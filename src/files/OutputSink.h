@@ -12,6 +12,9 @@ public:
     virtual ~OutputSink() = default;
 
     [[nodiscard]] virtual FileWriteResult write(std::span<const char> bytes) = 0;
+    // Makes everything written durable, so that finish() has only to make it final;
+    // a stream has nothing to do.
+    [[nodiscard]] virtual FileWriteResult prepare() = 0;
     // Makes everything written final.
     [[nodiscard]] virtual FileWriteResult finish() = 0;
     // Gives the run up, taking back what can still be taken back.

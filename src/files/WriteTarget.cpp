@@ -56,6 +56,45 @@ std::string parentOf(std::string_view path) {
 
 } // namespace
 
+bool WriteTarget::namesStream(FileSystem& fileSystem, const std::filesystem::path& path) {
+    if (ownDescriptor(path.native())) {
+        return true;
+    }
+    struct stat info {};
+    return fileSystem.fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
+
+FileWriteResult WriteTarget::openToRead(FileSystem& fileSystem, const std::filesystem::path& path, int& fd) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    fd = -1;
+    const std::string& text = path.native();
+    if (text.empty()) {
+        return {ENOENT};
+    }
+    if (ownDescriptor(text)) {
+        fd = fileSystem.openat(AT_FDCWD, text.c_str(), kFlags, 0);
+        return fd >= 0 ? FileWriteResult{} : FileWriteResult{errno};
+    }
+    WriteTarget target(fileSystem);
+    bool trailingSlash = false;
+    if (FileWriteResult walked = target.walkToFolder(text, trailingSlash); !walked.written()) {
+        return walked;
+    }
+    const char* const name = target.name_.empty() ? "." : target.name_.c_str();
+    struct stat info {};
+    if (fileSystem.fstatat(target.folderFd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {errno};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        if (FileWriteResult allowed = target.checkLink(target.folderFd_, info, text); !allowed.written()) {
+            return allowed;
+        }
+    }
+    fd = fileSystem.openat(target.folderFd_, name, kFlags, 0);
+    return fd >= 0 ? FileWriteResult{} : FileWriteResult{errno};
+}
+
 int WriteTarget::releaseStream() noexcept {
     const int fd = streamFd_;
     streamFd_ = -1;

@@ -26,6 +26,16 @@ public:
     WriteTarget(const WriteTarget&) = delete;
     WriteTarget& operator=(const WriteTarget&) = delete;
 
+    // Whether the path names a stream: one of this process's descriptors, or a pipe,
+    // device or socket that is there now. Nothing is opened.
+    [[nodiscard]] static bool namesStream(FileSystem& fileSystem, const std::filesystem::path& path);
+
+    // Opens the path for reading as the kernel would, under the same rule for links in
+    // shared sticky folders, and without waiting for a FIFO's writer (O_NONBLOCK). fd
+    // gets the descriptor.
+    [[nodiscard]] static FileWriteResult openToRead(FileSystem& fileSystem, const std::filesystem::path& path,
+                                                    int& fd);
+
     // Looks the path up. A pipe without a reader is waited for when waitForReader,
     // else refused; the wait ends with EINTR once *stopSignal is set.
     [[nodiscard]] FileWriteResult find(const std::filesystem::path& path, bool waitForReader,

@@ -17,6 +17,7 @@ public:
     virtual ~FileSystem() = default;
 
     [[nodiscard]] virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
+    [[nodiscard]] virtual ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) = 0;
     [[nodiscard]] virtual int fsync(int fd) = 0;
     [[nodiscard]] virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int close(int fd) = 0;
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to,
                                      int flags) = 0;
     [[nodiscard]] virtual int renameat(int fromFolder, const char* from, int toFolder, const char* to) = 0;
+    // Swaps the two names in one step (renameat2 with RENAME_EXCHANGE).
+    [[nodiscard]] virtual int exchangeat(int fromFolder, const char* from, int toFolder, const char* to) = 0;
     virtual int unlinkat(int folder, const char* path, int flags) = 0;
     [[nodiscard]] virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
     [[nodiscard]] virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;

@@ -1,5 +1,6 @@
 #include "platform/PosixFileSystem.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +8,10 @@ namespace cardgen {
 
 ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
+}
+
+ssize_t PosixFileSystem::pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+    return ::pwrite(fd, data, size, offset);
 }
 
 int PosixFileSystem::fsync(int fd) {
@@ -43,6 +48,10 @@ int PosixFileSystem::linkat(int fromFolder, const char* from, int toFolder, cons
 
 int PosixFileSystem::renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int PosixFileSystem::exchangeat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
 }
 
 int PosixFileSystem::unlinkat(int folder, const char* path, int flags) {

@@ -8,6 +8,7 @@ namespace cardgen {
 class PosixFileSystem final : public FileSystem {
 public:
     [[nodiscard]] ssize_t write(int fd, const void* data, std::size_t size) override;
+    [[nodiscard]] ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override;
     [[nodiscard]] int fsync(int fd) override;
     [[nodiscard]] int fchmod(int fd, mode_t mode) override;
     int close(int fd) override;
@@ -18,6 +19,7 @@ public:
     [[nodiscard]] int linkat(int fromFolder, const char* from, int toFolder, const char* to,
                              int flags) override;
     [[nodiscard]] int renameat(int fromFolder, const char* from, int toFolder, const char* to) override;
+    [[nodiscard]] int exchangeat(int fromFolder, const char* from, int toFolder, const char* to) override;
     int unlinkat(int folder, const char* path, int flags) override;
     [[nodiscard]] int fchown(int fd, uid_t owner, gid_t group) override;
     [[nodiscard]] ssize_t readlink(const char* path, char* buffer, std::size_t size) override;

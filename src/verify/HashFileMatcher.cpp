@@ -4,6 +4,7 @@
 #include "text/CsvField.h"
 #include "text/Hex.h"
 
+#include <array>
 #include <cstring>
 
 namespace cardgen {
@@ -41,6 +42,31 @@ HashFileMatcher::HashFileMatcher(int fd, const HashKey& key, ProblemLog& problem
     : reader_(fd, stop), hasher_(key), problems_(problems) {
 }
 
+bool HashFileMatcher::readHead(std::uint64_t number, std::string_view text) {
+    constexpr std::string_view kHeader = HashFileLines::kHeader.substr(0, HashFileLines::kHeader.size() - 1);
+    if (number == 1 && text.starts_with(HashFileLines::kListLinePrefix)) {
+        const std::string_view sha = text.substr(HashFileLines::kListLinePrefix.size());
+        std::array<unsigned char, 32> bytes{};
+        if (readHex(sha, bytes, HexCase::LowercaseOnly)) {
+            listSha256_ = sha;
+        } else {
+            problems_.add(ProblemFile::Hashes, number,
+                          [] { return "the list's SHA-256 on the first line is not 64 lowercase hex digits"; });
+        }
+        return true;
+    }
+    headerSeen_ = true;
+    if (text == kHeader) {
+        return true;
+    }
+    problems_.add(ProblemFile::Hashes, number, [number] {
+        return number == 1 ? "the first line is not the header card_number,hmac_sha256 (nor list_sha256,... "
+                             "naming the list)"
+                           : "the line after list_sha256,... is not the header card_number,hmac_sha256";
+    });
+    return false;
+}
+
 bool HashFileMatcher::lookAhead(std::size_t count) {
     LineReader::Line line;
     while (ahead_.size() < count && reader_.next(line)) {
@@ -56,13 +82,8 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
             problems_.add(ProblemFile::Hashes, line.number,
                           [] { return "has no line end: the file may be cut short"; });
         }
-        if (!headerSeen_) {
-            headerSeen_ = true;
-            if (text == HashFileLines::kHeader.substr(0, HashFileLines::kHeader.size() - 1)) {
-                continue;
-            }
-            problems_.add(ProblemFile::Hashes, line.number,
-                          [] { return "the first line is not the header card_number,hmac_sha256"; });
+        if (!headerSeen_ && readHead(line.number, text)) {
+            continue;
         }
         ++hashLines_;
         Entry entry;
@@ -71,7 +92,7 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
         const bool split = splitHashLine(text, entry.cardNumber, hex);
         entry.valid = split && readHex(hex, entry.mac, HexCase::LowercaseOnly);
         if (!entry.valid) {
-            problems_.add(ProblemFile::Hashes, line.number,
+            cardProblems_.add(ProblemFile::Hashes, line.number,
                           [] { return "not a hash line (card number, comma, 64 lowercase hex digits)"; });
         }
         ahead_.push_back(std::move(entry));
@@ -81,7 +102,7 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
 
 void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password) {
     if (!lookAhead(1)) {
-        problems_.add(ProblemFile::List, listLine, [&] {
+        cardProblems_.add(ProblemFile::List, listLine, [&] {
             return "card " + std::string(cardNumber) + " has no hash line (the hash file ends before it)";
         });
         return;
@@ -98,7 +119,7 @@ void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber,
         ahead_.pop_front();
         return;
     }
-    problems_.add(ProblemFile::List, listLine, [&] {
+    cardProblems_.add(ProblemFile::List, listLine, [&] {
         return "card " + std::string(cardNumber) + " has no hash line (hash line " +
                std::to_string(ahead_[0].line) + " is for card " + ahead_[0].cardNumber + ")";
     });
@@ -115,18 +136,18 @@ void HashFileMatcher::check(const Entry& entry, std::uint64_t listLine, std::str
         ++matched_;
         return;
     }
-    problems_.add(ProblemFile::Hashes, entry.line, [&] {
+    cardProblems_.add(ProblemFile::Hashes, entry.line, [&] {
         return "the hash of card " + std::string(cardNumber) + " does not match its password (list line " +
                std::to_string(listLine) + ")";
     });
 }
 
 void HashFileMatcher::extra(const Entry& entry) {
-    problems_.add(ProblemFile::Hashes, entry.line,
+    cardProblems_.add(ProblemFile::Hashes, entry.line,
                   [&] { return "card " + entry.cardNumber + " is not in the list at this place"; });
 }
 
-void HashFileMatcher::finish() {
+void HashFileMatcher::finish(std::string_view listSha256) {
     while (lookAhead(1)) {
         extra(ahead_.front());
         ahead_.pop_front();
@@ -136,16 +157,31 @@ void HashFileMatcher::finish() {
             return std::string("cannot be read to the end: ") + std::strerror(reader_.error());
         });
     }
+    if (!listSha256_.empty() && !listSha256.empty() && listSha256 != listSha256_) {
+        // With no hash matching, the cards' problems would only repeat this one.
+        if (matched_ == 0) {
+            problems_.add(ProblemFile::Hashes, 1, [&] {
+                return "this hash file belongs to another list: it names the list whose SHA-256 is " +
+                       listSha256_ + ", and this list's is " + std::string(listSha256);
+            });
+            return;
+        }
+        problems_.add(ProblemFile::Hashes, 1, [&] {
+            return "the list changed after this hash file was made: it names the list whose SHA-256 is " +
+                   listSha256_ + ", and this list's is " + std::string(listSha256);
+        });
+    }
     if (hashLines_ > 0 && paired_ == 0) {
-        problems_.add(ProblemFile::Hashes, 0, [] {
+        cardProblems_.add(ProblemFile::Hashes, 0, [] {
             return "no card of the hash file is in the list: the hash file belongs to another list";
         });
     } else if (paired_ > 0 && matched_ == 0) {
-        problems_.add(ProblemFile::Hashes, 0, [] {
+        cardProblems_.add(ProblemFile::Hashes, 0, [] {
             return "no hash matches: the key is not the one the hash file was made with, or every password "
                    "changed";
         });
     }
+    problems_.absorb(cardProblems_);
 }
 
 } // namespace cardgen

@@ -1,5 +1,6 @@
 #include "verify/ListVerifier.h"
 
+#include "files/Sha256.h"
 #include "files/Utf8CardNumbers.h"
 #include "text/Gbk.h"
 #include "verify/HashFileMatcher.h"
@@ -36,8 +37,15 @@ public:
         : input_(input), reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
         if (input.hashFd >= 0 && input.key != nullptr) {
             hashes_ = std::make_unique<HashFileMatcher>(input.hashFd, *input.key, problems_, input.stop);
-        }
-        if (input.onRead) {
+            // The hash file names its list by the SHA-256 of all its bytes.
+            listDigest_.emplace();
+            reader_.onRead([this](std::string_view bytes) {
+                listDigest_->add(bytes);
+                if (input_.onRead) {
+                    input_.onRead(bytes);
+                }
+            });
+        } else if (input.onRead) {
             reader_.onRead(input.onRead);
         }
     }
@@ -193,7 +201,8 @@ private:
             problems_.add(ProblemFile::List, 0, [] { return "holds no cards"; });
         }
         if (hashes_ && !report_.stopped) {
-            hashes_->finish();
+            // A list not read to its end has no SHA-256 to compare.
+            hashes_->finish(reader_.error() == 0 ? listDigest_->hex() : std::string());
             report_.hashesChecked = true;
             report_.hashLines = hashes_->hashLines();
             report_.hashesMatched = hashes_->matched();
@@ -234,6 +243,7 @@ private:
     std::optional<RepeatedPasswords> passwords_;
     Utf8CardNumbers gbk_;
     std::unique_ptr<HashFileMatcher> hashes_;
+    std::optional<Sha256> listDigest_;
     VerifyReport report_;
 };
 

@@ -45,6 +45,13 @@ public:
         problem.message = message();
         kept_.push_back(std::move(problem));
     }
+    // Takes in every problem of another log.
+    void absorb(const ProblemLog& other) {
+        for (const Problem& problem : other.kept_) {
+            add(problem.file, problem.line, [&] { return problem.message; });
+        }
+        count_ += other.count_ - other.kept_.size();
+    }
     // Counts problems known to come after every kept one.
     void countMore(std::uint64_t count) noexcept { count_ += count; }
 

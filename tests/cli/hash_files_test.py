@@ -100,11 +100,13 @@ class HashFileTest(Folder):
                     data = f.read()
                 self.assertNotIn(b"\r", data)
                 lines = data.decode("utf-8").split("\n")
-                self.assertEqual(lines[0], "card_number,hmac_sha256")
+                with open(out, "rb") as f:
+                    self.assertEqual(lines[0], "list_sha256," + hashlib.sha256(f.read()).hexdigest())
+                self.assertEqual(lines[1], "card_number,hmac_sha256")
                 self.assertEqual(lines[-1], "")
                 expected = [card + "," + hmac.new(key, card.encode() + b"\0" + pw.encode(), hashlib.sha256).hexdigest()
                             for card, pw in cards]
-                self.assertEqual(lines[1:-1], expected)
+                self.assertEqual(lines[2:-1], expected)
                 # The key shows up nowhere.
                 for secret in (key.hex().encode(), key.hex().upper().encode()):
                     self.assertNotIn(secret, result.stdout + result.stderr + data)

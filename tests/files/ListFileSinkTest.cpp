@@ -2,21 +2,25 @@
 
 #include "engine/CharacterTable.h"
 
+#include "files/Sha256.h"
+#include "support/FaultyFileSystem.h"
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"
-#include "platform/PosixFileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace cardgen {
 namespace {
 
-// Keeps what it is given; finish() fails with `failWith` when that is set.
+// Keeps what it is given; finish() fails with `failWith` when that is set. Each
+// step is told to `onStep`, when there is one.
 class MemorySink final : public OutputSink {
 public:
     struct State {
@@ -25,6 +29,7 @@ public:
         bool abandoned = false;
         int failWith = 0;
         std::vector<std::size_t> writes; // the size of each write
+        std::function<void(std::string_view step)> onStep;
     };
 
     explicit MemorySink(State& state) : state_(state) {}
@@ -33,26 +38,46 @@ public:
         state_.writes.push_back(bytes.size());
         return {};
     }
+    FileWriteResult prepare() override {
+        tell("prepare");
+        return {};
+    }
     FileWriteResult finish() override {
+        tell("finish");
         state_.finished = state_.failWith == 0;
         return {state_.failWith};
     }
     void abandon() noexcept override { state_.abandoned = true; }
 
 private:
+    void tell(std::string_view step) {
+        if (state_.onStep) {
+            state_.onStep(step);
+        }
+    }
+
     State& state_;
 };
 
+// The list in memory, the hash file a real file in a folder of its own.
 struct Fixture {
     testing::TemporaryFolder folder;
+    testing::FaultyFileSystem fileSystem;
     MemorySink::State list;
-    MemorySink::State hashes;
     HashKey key;
     std::filesystem::path hashesPath = folder.path() / "cards.hashes";
 
-    ListFileSink sink(ListLayout layout) {
-        return ListFileSink(PosixFileSystem::instance(), std::make_unique<MemorySink>(list), layout,
-                            std::make_unique<MemorySink>(hashes), hashesPath, &key);
+    std::unique_ptr<AtomicFileSink> hashFile() {
+        auto file = std::make_unique<AtomicFileSink>(fileSystem, nullptr);
+        EXPECT_TRUE(file->open(hashesPath).written());
+        return file;
+    }
+    ListFileSink sink(ListLayout layout, bool withHashes = true) {
+        return ListFileSink(std::make_unique<MemorySink>(list), layout, withHashes ? hashFile() : nullptr,
+                            withHashes ? &key : nullptr);
+    }
+    [[nodiscard]] std::string hashes() const {
+        return std::filesystem::exists(hashesPath) ? testing::readFile(hashesPath) : std::string();
     }
 };
 
@@ -97,9 +122,14 @@ TEST(ListFileSinkTest, WritesTheListInItsLayoutAndAHashLinePerCard) {
     ASSERT_TRUE(sink.finish().written());
     EXPECT_EQ(f.list.bytes,
               "card_number,password\r\n56M5FA1B2C00001,12345678\r\n56M5FA1B2C00002,87654321\r\n");
-    EXPECT_TRUE(f.hashes.bytes.starts_with("card_number,hmac_sha256\n56M5FA1B2C00001,"));
-    EXPECT_EQ(std::count(f.hashes.bytes.begin(), f.hashes.bytes.end(), '\n'), 3);
-    EXPECT_TRUE(f.list.finished && f.hashes.finished);
+    // The first line names the list by the SHA-256 of its bytes.
+    const std::string hashes = f.hashes();
+    EXPECT_TRUE(hashes.starts_with("list_sha256," + Sha256::of(f.list.bytes) +
+                                   "\ncard_number,hmac_sha256\n56M5FA1B2C00001,"))
+        << hashes;
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 4);
+    EXPECT_TRUE(f.list.finished);
+    EXPECT_EQ(f.folder.names(), std::set<std::string>{"cards.hashes"});
 }
 
 TEST(ListFileSinkTest, AnEmptyBatchStillGetsItsHeaders) {
@@ -107,12 +137,28 @@ TEST(ListFileSinkTest, AnEmptyBatchStillGetsItsHeaders) {
     ListFileSink sink = f.sink(ListLayout::defaultsFor(ListFormat::Csv));
     ASSERT_TRUE(sink.finish().written());
     EXPECT_EQ(f.list.bytes, "card_number,password\r\n");
-    EXPECT_EQ(f.hashes.bytes, "card_number,hmac_sha256\n");
+    EXPECT_EQ(f.hashes(), "list_sha256," + Sha256::of(f.list.bytes) + "\ncard_number,hmac_sha256\n");
+}
+
+// Both files are on disk before either takes its name, and the list takes its name
+// last: a list in place always has its hash file beside it.
+TEST(ListFileSinkTest, BothAreSyncedBeforeEitherIsNamedAndTheListIsNamedLast) {
+    Fixture f;
+    std::vector<std::string> seen;
+    f.list.onStep = [&](std::string_view step) {
+        seen.push_back(std::string(step) + (f.hashes().empty() ? " without" : " with") + " hash file");
+    };
+    ListFileSink sink = f.sink(ListLayout());
+    TwoCards cards;
+    ASSERT_TRUE(writeAll(sink, cards.records).written());
+    ASSERT_TRUE(sink.finish().written());
+    EXPECT_EQ(seen, (std::vector<std::string>{"prepare without hash file", "finish with hash file"}));
 }
 
 TEST(ListFileSinkTest, AHashFileThatCannotBeMadeFinalTakesTheListWithIt) {
     Fixture f;
-    f.hashes.failWith = ENOSPC;
+    f.fileSystem.failing = testing::FaultyFileSystem::Step::Rename;
+    f.fileSystem.error = ENOSPC;
     ListFileSink sink = f.sink(ListLayout());
     TwoCards cards;
     ASSERT_TRUE(writeAll(sink, cards.records).written());
@@ -120,18 +166,27 @@ TEST(ListFileSinkTest, AHashFileThatCannotBeMadeFinalTakesTheListWithIt) {
     EXPECT_TRUE(sink.hashFileFailed());
     EXPECT_TRUE(f.list.abandoned);
     EXPECT_FALSE(f.list.finished);
+    EXPECT_TRUE(f.folder.names().empty());
 }
 
-TEST(ListFileSinkTest, AListThatCannotBeMadeFinalTakesTheHashFileAway) {
-    Fixture f;
-    f.list.failWith = EIO;
-    testing::writeFile(f.hashesPath, "made final a moment ago\n");
-    ListFileSink sink = f.sink(ListLayout());
-    TwoCards cards;
-    ASSERT_TRUE(writeAll(sink, cards.records).written());
-    EXPECT_EQ(sink.finish().error, EIO);
-    EXPECT_FALSE(sink.hashFileFailed());
-    EXPECT_FALSE(std::filesystem::exists(f.hashesPath));
+// The old pair stays as it was when the list cannot take its name after the hash
+// file took its own: the old hash file comes back, or the new one goes.
+TEST(ListFileSinkTest, AListThatCannotBeMadeFinalLeavesTheOldHashFile) {
+    for (const bool oldPair : {true, false}) {
+        SCOPED_TRACE(oldPair ? "an old hash file" : "no old hash file");
+        Fixture f;
+        if (oldPair) {
+            testing::writeFile(f.hashesPath, "the old list's hash file\n");
+        }
+        f.list.failWith = EIO;
+        ListFileSink sink = f.sink(ListLayout());
+        TwoCards cards;
+        ASSERT_TRUE(writeAll(sink, cards.records).written());
+        EXPECT_EQ(sink.finish().error, EIO);
+        EXPECT_FALSE(sink.hashFileFailed());
+        EXPECT_EQ(f.hashes(), oldPair ? "the old list's hash file\n" : "");
+        EXPECT_EQ(f.folder.names(), oldPair ? std::set<std::string>{"cards.hashes"} : std::set<std::string>{});
+    }
 }
 
 struct LayoutCase {
@@ -151,9 +206,7 @@ TEST_P(ListFileSinkLayouts, WritesTheRecordsInTheLayoutAndTheFirstLineAlone) {
     const LayoutCase& c = GetParam();
     for (const bool firstLineAlone : {false, true}) {
         Fixture f;
-        ListFileSink sink(PosixFileSystem::instance(), std::make_unique<MemorySink>(f.list), c.layout,
-                          c.hashes ? std::make_unique<MemorySink>(f.hashes) : nullptr, f.hashesPath,
-                          c.hashes ? &f.key : nullptr);
+        ListFileSink sink = f.sink(c.layout, c.hashes);
         if (firstLineAlone) {
             sink.writeFirstLineAlone();
         }
@@ -161,7 +214,8 @@ TEST_P(ListFileSinkLayouts, WritesTheRecordsInTheLayoutAndTheFirstLineAlone) {
         ASSERT_TRUE(writeAll(sink, cards.records).written());
         ASSERT_TRUE(sink.finish().written());
         EXPECT_EQ(f.list.bytes, c.list);
-        EXPECT_EQ(std::count(f.hashes.bytes.begin(), f.hashes.bytes.end(), '\n'), c.hashes ? 3 : 0);
+        const std::string hashes = f.hashes();
+        EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), c.hashes ? 4 : 0);
         EXPECT_EQ(f.list.writes, firstLineAlone ? c.writesAlone : c.writes);
     }
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace cardgen::testing {
@@ -23,6 +25,9 @@ public:
     std::size_t bytesBeforeFailure = 0;
     // Writes to this descriptor never fail (a run's messages, say).
     int sparedFd = -1;
+    // With failing == Rename: only the steps that give this name (the last part of
+    // the path) fail; any name when empty.
+    std::string renaming;
     // Every write takes at most this many bytes.
     std::size_t writeLimit = std::numeric_limits<std::size_t>::max();
     // The first so many writes are interrupted before writing anything.
@@ -43,6 +48,10 @@ public:
             bytesBeforeFailure -= allowed;
         }
         return real_.write(fd, data, allowed);
+    }
+
+    ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override {
+        return failing == Step::Write && fd != sparedFd ? fail() : real_.pwrite(fd, data, size, offset);
     }
 
     int fsync(int fd) override { return failing == Step::Fsync ? fail() : real_.fsync(fd); }
@@ -69,10 +78,13 @@ public:
     }
     // Rename stands for the steps that give the new file its name.
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override {
-        return failing == Step::Rename ? fail() : real_.linkat(fromFolder, from, toFolder, to, flags);
+        return naming(to) ? fail() : real_.linkat(fromFolder, from, toFolder, to, flags);
     }
     int renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
-        return failing == Step::Rename ? fail() : real_.renameat(fromFolder, from, toFolder, to);
+        return naming(to) ? fail() : real_.renameat(fromFolder, from, toFolder, to);
+    }
+    int exchangeat(int fromFolder, const char* from, int toFolder, const char* to) override {
+        return naming(to) ? fail() : real_.exchangeat(fromFolder, from, toFolder, to);
     }
     int unlinkat(int folder, const char* path, int flags) override {
         return real_.unlinkat(folder, path, flags);
@@ -84,6 +96,13 @@ public:
     int dup(int fd) override { return real_.dup(fd); }
 
 private:
+    [[nodiscard]] bool naming(std::string_view to) const {
+        if (failing != Step::Rename) {
+            return false;
+        }
+        return renaming.empty() || to.substr(to.find_last_of('/') + 1) == renaming;
+    }
+
     int fail() {
         errno = error;
         return -1;

@@ -3,6 +3,7 @@
 #include "../support/RowName.h"
 #include "FileWithBytes.h"
 #include "files/HashFileLines.h"
+#include "files/Sha256.h"
 #include "files/ListRecordWriter.h"
 
 #include <algorithm>
@@ -53,11 +54,16 @@ struct Batch {
         writer.append(text, records());
         return text;
     }
+    // As an earlier cardgen wrote them, naming no list.
     std::string hashes(const HashKey& key) const {
         HashFileLines lines(key);
         std::string text(HashFileLines::kHeader);
         lines.append(text, records());
         return text;
+    }
+    // Naming the list of which `list` is the text.
+    std::string hashesNaming(const std::string& list, const HashKey& key) const {
+        return HashFileLines::listLine(Sha256::of(list)) + hashes(key);
     }
 };
 
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"TxtWithHashes", kBatch.list(), kBatch.hashes(kKey), {}},
         VerifyCase{"GbkTxtWithHashes", Batch("\xd6\xd0").list(), Batch("\xd6\xd0").hashes(kKey), {}},
         VerifyCase{"JsonlWithHashes", Batch("\xd6\xd0").list(kJsonl), Batch("\xd6\xd0").hashes(kKey), {}},
-        VerifyCase{"CsvWithHashes", Batch("A,\"").list(kCsv), Batch("A,\"").hashes(kKey), {}}),
+        VerifyCase{"CsvWithHashes", Batch("A,\"").list(kCsv), Batch("A,\"").hashes(kKey), {}},
+        VerifyCase{"HashesNamingTheList", kBatch.list(), kBatch.hashesNaming(kBatch.list(), kKey), {}}),
     RowName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,6 +290,19 @@ INSTANTIATE_TEST_SUITE_P(
                        return replaced(hashes, lineOf(hashes, 3), line);
                    }(),
                    {{H, 3, "not a hash line (card number, comma, 64 lowercase hex digits)"}}},
+        VerifyCase{"ListChangedAfterItsHashFile",
+                   replaced(kBatch.list(), "  10039595", "  10039596"),
+                   kBatch.hashesNaming(kBatch.list(), kKey),
+                   {{H, 1, "the list changed after this hash file was made"},
+                    {H, 7, "the hash of card 56M5FA1B2C00005 does not match"}}},
+        VerifyCase{"ListNamedBadly",
+                   kBatch.list(),
+                   "list_sha256,XYZ\n" + kBatch.hashes(kKey),
+                   {{H, 1, "not 64 lowercase hex digits"}}},
+        VerifyCase{"NoHeaderAfterTheListLine",
+                   kBatch.list(),
+                   HashFileLines::listLine(Sha256::of(kBatch.list())) + withoutLine(kBatch.hashes(kKey), 1),
+                   {{H, 2, "is not the header"}}},
         VerifyCase{"HashLineWithoutComma",
                    kBatch.list(),
                    replaced(kBatch.hashes(kKey), "56M5FA1B2C00003,", "56M5FA1B2C00003"),
@@ -310,8 +330,25 @@ TEST(ListVerifierTest, HashFileOfAnotherList) {
     EXPECT_EQ(report.problemCount, 2U * kCards + 1);
 }
 
+// The new hash file beside the old list, as a crash between their two names leaves
+// them: the same cards, other passwords. One problem says so, not one per card.
+TEST(ListVerifierTest, HashFileNamingAnotherList) {
+    Batch other;
+    for (std::string& password : other.passwords) {
+        password = std::string(password.rbegin(), password.rend());
+    }
+    const VerifyReport report = verified(kBatch.list(), other.hashesNaming(other.list(), kKey), kKey);
+    EXPECT_EQ(report.problemCount, 1U) << describe(report);
+    ASSERT_EQ(report.problems.size(), 1U);
+    EXPECT_EQ(report.problems[0].line, 1U);
+    EXPECT_NE(report.problems[0].message.find("this hash file belongs to another list: it names the list whose "
+                                              "SHA-256 is " + Sha256::of(other.list())),
+              std::string::npos);
+}
+
 TEST(ListVerifierTest, AHashFileGivenAsTheList) {
     EXPECT_TRUE(verified(kBatch.hashes(kKey), std::nullopt, kKey).isHashFile);
+    EXPECT_TRUE(verified(kBatch.hashesNaming(kBatch.list(), kKey), std::nullopt, kKey).isHashFile);
 }
 
 TEST(ListVerifierTest, ReportsTheFiguresOfACleanList) {
