@@ -10,13 +10,32 @@
 
 #include <QDir>
 #include <QScreen>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 int main(int argc, char** argv) {
     cardgen::hardenProcess();
+    // Looked at before anything else: without a random source the C library ends the
+    // process in the font set-up (which draws random names for its cache files) with
+    // a word of its own only. The reason goes to standard error first, in case the
+    // message box cannot be shown for the same cause.
+    cardgen::ByteSource randomBytes;
+    std::string noRandomSource;
+    try {
+        randomBytes = cardgen::keyedStreamBytes();
+    } catch (const std::runtime_error& error) {
+        noRandomSource = error.what();
+        std::fprintf(stderr, "cardgen: %s\n", error.what());
+    }
     cardgen::Application app(argc, argv);
+    if (!noRandomSource.empty()) {
+        cardgen::MessageBoxes::critical(QStringLiteral("无法启动随机数生成器，程序将退出。\n%1")
+                                            .arg(QString::fromLocal8Bit(noRandomSource.c_str())));
+        return cardgen::Application::kFatalExitCode;
+    }
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(cardgen::applicationIcon());
     cardgen::applyFlatLook(app);
@@ -24,15 +43,6 @@ int main(int argc, char** argv) {
     cardgen::installChineseQtTexts(app);
 
     try {
-        cardgen::ByteSource randomBytes;
-        try {
-            randomBytes = cardgen::keyedStreamBytes();
-        } catch (const std::runtime_error& error) {
-            cardgen::MessageBoxes::critical(QStringLiteral("无法启动随机数生成器，程序将退出。\n%1")
-                                                .arg(QString::fromLocal8Bit(error.what())));
-            return cardgen::Application::kFatalExitCode;
-        }
-
         cardgen::MainWindow window(std::move(randomBytes));
         QObject::connect(&window, &cardgen::MainWindow::exitRequested, &app,
                          [](int code) { QCoreApplication::exit(code); });

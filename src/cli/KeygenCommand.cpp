@@ -4,9 +4,11 @@
 #include "cli/OptionTable.h"
 #include "text/PrintableText.h"
 #include "files/KeyFile.h"
+#include "platform/SecureBytes.h"
 
 #include <cerrno>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace cardgen {
@@ -22,7 +24,8 @@ you can read (mode 0600). An existing FILE is never replaced.
 Keep the key with the redemption server and away from the lists: with it, the
 hash file tells every password.
 
-Exit status: 0 written, 1 the file could not be written, 2 bad usage or FILE exists.
+Exit status: 0 written, 1 the file could not be written or there is no random
+source to make a key with, 2 bad usage or FILE exists.
 )";
 
 struct KeygenRequest {
@@ -71,6 +74,12 @@ int runKeygen(std::span<const std::string_view> args, CliEnvironment& environmen
     }
     const std::string path(*request.file);
     const std::string shown = inQuotes(path);
+    try {
+        requireSystemGenerator();
+    } catch (const std::runtime_error& error) {
+        say(environment, environment.errorFd, "cardgen-cli: " + std::string(error.what()) + "\n");
+        return exitStatus::kFailed;
+    }
     const FileWriteResult result = createKeyFile(*environment.fileSystem, path);
     if (result.error == EEXIST) {
         say(environment, environment.errorFd,

@@ -11,6 +11,7 @@
 #include "register/RegisterError.h"
 #include "files/Sha256.h"
 #include "verify/ListVerifier.h"
+#include "platform/SecureBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -44,8 +46,11 @@ list in order; about 80 bytes a card for a shuffled one), and passwords take
 16 to 32 bytes each, counted only while that fits in half the memory.
 
 Problems are listed as FILE:LINE: what is wrong, the first 20 of them, then
-their number. Exit status: 0 no problems, 1 problems found, 2 bad usage or a
-file that cannot be read.
+their number. A list or hash file may be a pipe: a FIFO is waited on until a
+program writes to it, and an endless stream (/dev/zero) is read until a signal
+stops the check (Ctrl-C gives 130, kill 143, at once). Exit status: 0 no
+problems, 1 problems found, 2 bad usage, a file that cannot be read or no random
+source (the check for repeats needs one); 128+N stopped by signal N.
 )";
 
 struct VerifyOptions {
@@ -107,10 +112,15 @@ std::string parse(std::span<const std::string_view> args, VerifyOptions& options
     return {};
 }
 
-// A file to read, or the message why it cannot be.
+// A file to read, or the message why it cannot be. A FIFO is waited on until it has
+// a writer, or until a stop signal comes.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+    InputFile(const std::string& path, const volatile std::sig_atomic_t* stop) {
+        do {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (fd_ < 0 && errno == EINTR && (stop == nullptr || *stop == 0));
+        stopped_ = fd_ < 0 && errno == EINTR;
         struct stat info {};
         if (fd_ < 0) {
             error_ = "cannot read " + inQuotes(path) + ": " + std::strerror(errno);
@@ -131,9 +141,12 @@ public:
     [[nodiscard]] int fd() const noexcept { return fd_; }
     [[nodiscard]] std::uint64_t size() const noexcept { return size_; }
     [[nodiscard]] const std::string& error() const noexcept { return error_; }
+    // A stop signal came while waiting for a FIFO's writer.
+    [[nodiscard]] bool stopped() const noexcept { return stopped_; }
 
 private:
-    int fd_;
+    int fd_ = -1;
+    bool stopped_ = false;
     std::uint64_t size_ = 0;
     std::string error_;
 };
@@ -232,7 +245,16 @@ public:
         : options_(options), env_(environment) {}
 
     int run() {
-        const InputFile list(*options_.list);
+        // The check for repeats keys its table with random bytes, lest a list be made to slow it down.
+        try {
+            requireSystemGenerator();
+        } catch (const std::runtime_error& error) {
+            return usage(error.what());
+        }
+        const InputFile list(*options_.list, env_.stopSignal);
+        if (list.stopped()) {
+            return exitStatus::kStoppedBase + *env_.stopSignal;
+        }
         if (!list.error().empty()) {
             return usage(list.error());
         }
@@ -253,7 +275,10 @@ public:
             if (!key.warning.empty()) {
                 say(env_.errorFd, "cardgen-cli: warning: " + printableText(key.warning) + "\n");
             }
-            hashes.emplace(*options_.hashes);
+            hashes.emplace(*options_.hashes, env_.stopSignal);
+            if (hashes->stopped()) {
+                return exitStatus::kStoppedBase + *env_.stopSignal;
+            }
             if (!hashes->error().empty()) {
                 return usage(hashes->error());
             }

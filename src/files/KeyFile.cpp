@@ -1,5 +1,8 @@
 #include "files/KeyFile.h"
 
+#include "files/WriteTarget.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/SecureBytes.h"
 #include "text/Hex.h"
 #include "text/PrintableText.h"
 
@@ -24,9 +27,7 @@ constexpr std::size_t kReadLimit = 256;
 } // namespace
 
 FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::path& path) {
-    if (sodium_init() < 0) {
-        throw std::runtime_error("The system's secure random generator could not be initialised.");
-    }
+    requireSystemGenerator(); // throws where libsodium would abort
     // O_EXCL also refuses a link, dangling or not, so nothing is written through one.
     const int fd =
         fileSystem.openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
@@ -59,15 +60,25 @@ FileWriteResult createKeyFile(FileSystem& fileSystem, const std::filesystem::pat
 
 KeyFileRead readKeyFile(const std::filesystem::path& path) {
     KeyFileRead result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        result.error = "cannot read key file " + inQuotes(path.native()) + ": " + std::strerror(errno);
+    // Found as a list's path is: another user's link in a shared sticky folder is
+    // refused, and a FIFO is not waited on.
+    int fd = -1;
+    if (const FileWriteResult opened = WriteTarget::openToRead(PosixFileSystem::instance(), path, fd);
+        !opened.written()) {
+        result.error = "cannot read key file " + inQuotes(path.native()) + ": " + printableText(opened.reason());
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         result.error = "key file " + inQuotes(path.native()) + " is not a regular file";
+        return result;
+    }
+    // Whoever owns the key file can swap the key under every hash file made with it.
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        result.error = "key file " + inQuotes(path.native()) + " belongs to another user (uid " +
+                       std::to_string(info.st_uid) + "), who could change it; use a key file of your own";
         return result;
     }
     char buffer[kReadLimit];

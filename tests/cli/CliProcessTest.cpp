@@ -199,5 +199,29 @@ TEST(CliProcess, NoRandomSourceIsToldAndNothingWritten) {
     EXPECT_TRUE(folder.names().empty());
 }
 
+// keygen and verify without a random source: their own message and their
+// documented status, not an abort.
+TEST(CliProcess, NoRandomSourceIsToldByKeygenAndVerify) {
+    TemporaryFolder folder;
+    const auto list = folder.path() / "list.txt";
+    testing::writeFile(list, "56M5FA1B2C00001  12345678\r\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {{{"keygen", (folder.path() / "new.key").string()}, 1}, {{"verify", list.string()}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const testing::ChildResult run = testing::runPrepared(testing::cutOffRandomSources, c.args);
+        ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+        if (WEXITSTATUS(run.status) == testing::kCannotPrepare) {
+            GTEST_SKIP() << "this machine does not let a test take the random sources away";
+        }
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status);
+        EXPECT_TRUE(run.err.ends_with("cardgen-cli: The system's secure random generator could not be initialised.\n"))
+            << run.err;
+    }
+    EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+}
+
 } // namespace
 } // namespace cardgen

@@ -181,6 +181,46 @@ TEST(CliStop, InterruptWhileWaitingForAFifosReader) {
     EXPECT_EQ(testing::readAll(err.read), "");
 }
 
+// verify of a list or hash file that is a FIFO nobody writes to waits for a writer,
+// and SIGTERM ends the wait at once with that signal; a key file that is a FIFO is
+// refused without a wait.
+TEST(CliStop, VerifyWaitingForAFifosWriterEndsOnTerminate) {
+    TemporaryFolder folder;
+    const auto fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::writeFile(folder.path() / "list.txt", "56M5FA1B2C00001  12345678\r\n");
+    testing::writeFile(folder.path() / "server.key", std::string(64, 'a') + "\n", 0600);
+    const std::vector<std::vector<std::string>> waits{
+        {"verify", "fifo"}, {"verify", "list.txt", "--hashes", "fifo", "--key", "server.key"}};
+    for (const auto& args : waits) {
+        SCOPED_TRACE(args.size());
+        Pipe err;
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = spawnCli(args, devNull, err.write, {folder.path()});
+        ::close(devNull);
+        ASSERT_GT(pid, 0);
+        err.closeWrite();
+        std::this_thread::sleep_for(200ms);
+
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid, SIGTERM);
+        const auto [status, took] = waitForEnd(pid, signalled);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_LE(took.count(), 100);
+        EXPECT_EQ(testing::readAll(err.read), "");
+    }
+
+    Pipe err;
+    const pid_t pid = spawnCli({"verify", "list.txt", "--hashes", "list.txt", "--key", "fifo"}, err.write,
+                               err.write, {folder.path()});
+    err.closeWrite();
+    const auto [status, took] = waitForEnd(pid, std::chrono::steady_clock::now());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(testing::readAll(err.read).find("is not a regular file"), std::string::npos);
+}
+
 class CliOwnDescriptor : public ::testing::TestWithParam<std::string_view> {};
 
 // `cardgen-cli -o /dev/stdout >> journal`: the lines are added to the journal

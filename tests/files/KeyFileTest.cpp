@@ -9,6 +9,8 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cardgen {
 namespace {
@@ -123,6 +125,46 @@ TEST(KeyFileTest, WarnsWhenOthersMayReadIt) {
         EXPECT_TRUE(read.key.has_value());
         EXPECT_NE(read.warning.find("chmod 600"), std::string::npos) << read.warning;
     }
+}
+
+// Whoever owns the key or plants a link to it in a shared folder could swap the
+// key: refused, as the list's rules refuse such a target. One's own link is followed.
+TEST(KeyFileTest, AnotherUsersKeyOrLinkIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    constexpr uid_t kOtherUser = 65534; // nobody
+    TemporaryFolder folder;
+    const auto shared = folder.path() / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const auto mine = folder.path() / "mine.key";
+    testing::writeFile(mine, kHex + "\n", 0600);
+    const auto theirs = folder.path() / "theirs.key";
+    testing::writeFile(theirs, kHex + "\n", 0600);
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_symlink(mine, shared / "planted.key");
+    ASSERT_EQ(::lchown((shared / "planted.key").c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_symlink(mine, shared / "own-link.key");
+
+    EXPECT_NE(readKeyFile(theirs).error.find("belongs to another user (uid 65534)"), std::string::npos)
+        << readKeyFile(theirs).error;
+    EXPECT_NE(readKeyFile(shared / "planted.key").error.find("another user's link"), std::string::npos)
+        << readKeyFile(shared / "planted.key").error;
+    std::filesystem::create_symlink(folder.path(), shared / "planted-folder");
+    ASSERT_EQ(::lchown((shared / "planted-folder").c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_NE(readKeyFile(shared / "planted-folder" / "mine.key").error.find("another user's link"),
+              std::string::npos);
+    const KeyFileRead own = readKeyFile(shared / "own-link.key");
+    EXPECT_TRUE(own.key.has_value()) << own.error;
+}
+
+// A FIFO is no key file: refused at once, with no wait for a writer.
+TEST(KeyFileTest, AFifoIsRefusedWithoutWaiting) {
+    TemporaryFolder folder;
+    const auto fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(readKeyFile(fifo).error.find("not a regular file"), std::string::npos);
 }
 
 TEST(KeyFileTest, MissingFileOrFolderIsAnError) {
