@@ -42,8 +42,10 @@ repeats of earlier ones (a figure, not a fault).
 {options}
 The list streams through in fixed memory, apart from two checks for repeats:
 card numbers are kept as runs of consecutive numbers (next to nothing for a
-list in order; about 80 bytes a card for a shuffled one), and passwords take
-16 to 32 bytes each, counted only while that fits in half the memory.
+list in order; about 80 bytes a card for a shuffled one, more for long ones),
+and passwords take 16 to 32 bytes each. Each check takes at most a quarter of
+the memory this process may use (the machine's or its control group's limit);
+past it, the check stops and says so.
 
 Problems are listed as FILE:LINE: what is wrong, the first 20 of them, then
 their number. A list or hash file may be a pipe: a FIFO is waited on until a
@@ -170,6 +172,9 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options, c
     text += std::to_string(report.cards) + (report.cards == 1 ? " card" : " cards");
     if (report.rangeCount > 0) {
         text += " in " + std::to_string(report.rangeCount) + (report.rangeCount == 1 ? " range" : " ranges");
+        if (report.cardsCheckedUpTo != 0) {
+            text += " up to line " + std::to_string(report.cardsCheckedUpTo);
+        }
         text += report.rangeCount > report.ranges.size()
                     ? " (the first " + std::to_string(report.ranges.size()) + " shown):\n"
                     : ":\n";
@@ -262,8 +267,13 @@ public:
         input.listFd = list.fd();
         input.listBytes = list.size();
         input.stop = env_.stopSignal;
-        if (env_.physicalMemory != 0) {
-            input.memoryLimit = env_.physicalMemory / 2;
+        // Half of what this process may use: the machine's memory or its control group's limit.
+        std::uint64_t usable = env_.physicalMemory;
+        if (env_.cgroupMemoryLimit && (usable == 0 || *env_.cgroupMemoryLimit < usable)) {
+            usable = *env_.cgroupMemoryLimit;
+        }
+        if (usable != 0) {
+            input.memoryLimit = usable / 2;
         }
         std::optional<InputFile> hashes;
         KeyFileRead key;
@@ -326,7 +336,14 @@ public:
                          " is a hash file, not a list: give the list first and the hash file with --hashes");
         }
         std::string registerLine;
-        if (reg) {
+        if (reg && report.cardsCheckedUpTo != 0) {
+            report.problems.insert(report.problems.begin(),
+                                   Problem{ProblemFile::List, 0,
+                                           "not checked against the register: its card numbers did not fit in "
+                                           "memory"});
+            report.problems.resize(std::min(report.problems.size(), ProblemLog::kKept));
+            ++report.problemCount;
+        } else if (reg) {
             // The digest is of the whole file, also past where the checks gave up.
             readRest(list.fd(), digest);
             try {

@@ -96,7 +96,12 @@ bool CardNumberRanges::addSplit(const Split& part) {
 bool CardNumberRanges::addSlow(const Split& part) {
     key_.assign(part.prefix);
     key_ += static_cast<char>(part.width);
-    Runs& runs = runs_[key_];
+    auto prefix = runs_.find(key_);
+    if (prefix == runs_.end()) {
+        prefix = runs_.emplace(key_, Runs{}).first;
+        prefixBytes_ += kPrefixBytes + key_.size();
+    }
+    Runs& runs = prefix->second;
     const std::uint64_t number = part.number;
 
     auto next = runs.upper_bound(number);

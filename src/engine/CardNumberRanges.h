@@ -37,6 +37,10 @@ public:
     [[nodiscard]] bool add(std::string_view cardNumber);
 
     [[nodiscard]] std::uint64_t rangeCount();
+    // About how many bytes of memory the runs take: every run, and every prefix with its bytes.
+    [[nodiscard]] std::uint64_t bytesHeld() const noexcept {
+        return rangeCount_ * kRunBytes + prefixBytes_;
+    }
     // Whether the card numbers end in a check character, as the first two tell.
     [[nodiscard]] bool checkCharacter() const noexcept { return checkCharacter_; }
     // The first `limit` runs, ordered by prefix, width and number.
@@ -69,6 +73,10 @@ private:
     // prefix + one byte of width -> its runs
     std::map<std::string, Runs, std::less<>> runs_;
     std::uint64_t rangeCount_ = 0;
+    std::uint64_t prefixBytes_ = 0;
+    // A map node with its allocation, for a run and for a prefix (its bytes come on top).
+    static constexpr std::uint64_t kRunBytes = 80;
+    static constexpr std::uint64_t kPrefixBytes = 160;
     bool checkCharacter_ = false;
     bool settled_ = false;
     std::string firstCard_; // held until the second one tells how to split

@@ -145,9 +145,24 @@ private:
         } else if (hasControlByte(card)) {
             problems_.add(ProblemFile::List, number,
                           [] { return "the card number holds a control character"; });
-        } else if (!ranges_.add(card)) {
-            problems_.add(ProblemFile::List, number,
-                          [&] { return "card " + std::string(utf8Card) + " is on an earlier line too"; });
+        } else if (report_.cardsCheckedUpTo == 0) {
+            if (!ranges_.add(card)) {
+                problems_.add(ProblemFile::List, number,
+                              [&] { return "card " + std::string(utf8Card) + " is on an earlier line too"; });
+            }
+            // Shuffled, very long or all different card numbers take memory; past
+            // their share the check stops rather than the process be killed.
+            if (ranges_.bytesHeld() > input_.memoryLimit / 2) {
+                report_.cardsCheckedUpTo = number;
+                problems_.add(ProblemFile::List, 0, [&] {
+                    const std::uint64_t share = input_.memoryLimit / 2;
+                    return "card numbers were checked for repeats up to line " + std::to_string(number) +
+                           " only: the rest would take more than the " +
+                           (share >= (1U << 20) ? std::to_string(share >> 20) + " MiB"
+                                                : std::to_string(share >> 10) + " KiB") +
+                           " this check may use";
+                });
+            }
         }
 
         const unsigned kinds = passwordKindsOf(password);

@@ -23,7 +23,8 @@ struct VerifyInput {
     // A hash file to check against the list, with its key.
     int hashFd = -1;
     const HashKey* key = nullptr;
-    // The most memory the checks for repeats may take; past it passwords are no longer counted.
+    // The most memory the checks for repeats may take, half for the card numbers and
+    // half for the passwords; past its half, each check stops and says so.
     std::uint64_t memoryLimit = std::uint64_t{4} << 30;
     const volatile std::sig_atomic_t* stop = nullptr;
     // Shown every byte of the list as it is read.
@@ -47,6 +48,9 @@ struct VerifyReport {
     std::uint64_t cards = 0;
     std::vector<CardNumberRanges::Range> ranges; // the first kRangesShown
     std::uint64_t rangeCount = 0;
+    // Card numbers were checked for repeats (and form the ranges) up to this line only:
+    // the rest did not fit in memory. 0 when all were.
+    std::uint64_t cardsCheckedUpTo = 0;
     // When asked for: every card number in the list's own bytes, without its check character.
     std::vector<DigitBlock> blocks;
     bool checkCharacter = false; // the card numbers end in a check character

@@ -585,5 +585,22 @@ INSTANTIATE_TEST_SUITE_P(
                    17}),
     RowName());
 
+// verify keeps within the control group's memory, not the machine's: a shuffled
+// list past that share is checked as far as it fits, and the output says so.
+TEST(CommandLine, VerifyKeepsToTheControlGroupsMemory) {
+    testing::CliHarness cli;
+    const std::string list = cli.pathOf("shuffled.txt");
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "C" + std::to_string((i * 7919) % 2000 * 2) + "  12345678\r\n";
+    }
+    testing::writeFile(list, text);
+    cli.environment.cgroupMemoryLimit = std::uint64_t{256} << 10;
+    const testing::CliResult result = cli.run({"verify", list});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("checked for repeats up to line"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("this check may use"), std::string::npos) << result.out;
+}
+
 } // namespace
 } // namespace cardgen

@@ -346,6 +346,33 @@ TEST(ListVerifierTest, HashFileNamingAnotherList) {
               std::string::npos);
 }
 
+// Card numbers that all differ in their letters each take memory of their own:
+// past their share, the check for repeats stops and says so instead of growing.
+TEST(ListVerifierTest, CardNumbersPastTheirMemoryAreNotCheckedAndThatIsTold) {
+    std::string list;
+    for (int i = 0; i < 400; ++i) {
+        std::string card;
+        for (int n = i; n > 0 || card.empty(); n /= 20) {
+            card += static_cast<char>('A' + n % 20);
+        }
+        list += card + "X  12345678\r\n";
+    }
+    list += "AX  87654321\r\n"; // the first card again, past the cut
+    testing::FileWithBytes listFile(list);
+    VerifyInput input;
+    input.listFd = listFile.fd();
+    input.memoryLimit = 32 << 10;
+    const VerifyReport report = verifyList(input);
+    EXPECT_GT(report.cardsCheckedUpTo, 10U);
+    EXPECT_LT(report.cardsCheckedUpTo, 200U);
+    EXPECT_EQ(report.problemCount, 1U) << describe(report);
+    ASSERT_FALSE(report.problems.empty());
+    EXPECT_NE(report.problems[0].message.find("checked for repeats up to line " +
+                                              std::to_string(report.cardsCheckedUpTo) + " only"),
+              std::string::npos)
+        << describe(report);
+}
+
 TEST(ListVerifierTest, AHashFileGivenAsTheList) {
     EXPECT_TRUE(verified(kBatch.hashes(kKey), std::nullopt, kKey).isHashFile);
     EXPECT_TRUE(verified(kBatch.hashesNaming(kBatch.list(), kKey), std::nullopt, kKey).isHashFile);
