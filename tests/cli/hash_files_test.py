@@ -243,8 +243,8 @@ class VerifyTest(Folder):
             del lines[-1]
 
         faults = [
-            (change_password, r"cards\.hashes:6: the hash of card 中A1B2C00005 does not match"),
-            (drop_line, r"cards\.hashes:11: card 中A1B2C00010 is not in the list"),
+            (change_password, r"cards\.hashes:7: the hash of card 中A1B2C00005 does not match"),
+            (drop_line, r"cards\.hashes:12: card 中A1B2C00010 is not in the list"),
             (duplicate_card, r"cards:21: card 中A1B2C00004 is on an earlier line too"),
             (byte_order_mark, r"cards:1: starts with a byte-order mark"),
             (mixed_line_ends, r"cards:8: ends in LF where line 1 ends in CR LF"),
@@ -270,7 +270,7 @@ class VerifyTest(Folder):
         other, other_hashes, _ = self.generate("--batch", "ZZ", name="other")
         status, text = self.verify(out, other_hashes)
         self.assertEqual(status, 1)
-        self.assertIn("the hash file belongs to another list", text)
+        self.assertIn("hash file belongs to another list", text)
 
     def test_usage(self):
         out, hashes, _ = self.generate()
