@@ -1,5 +1,6 @@
 #include "register/BatchRegister.h"
 
+#include "register/ClaimedNumbers.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
 #include "register/RegisterSchema.h"
@@ -116,8 +117,12 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
     try {
         inTransaction(true, [&] {
             // Another process may have brought it up to date since.
-            for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
+            const int before = connection_->schemaVersion();
+            for (int to = before + 1; to <= kRegisterSchemaVersion; ++to) {
                 connection_->migrateTo(to);
+            }
+            if (before >= 1 && before < kClaimsAsWrittenVersion) {
+                claimAgain();
             }
             return 0;
         });
@@ -127,7 +132,9 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
             throw;
         }
         notUpgraded_ = error.what();
-        batchColumns_ = kFirstVersionColumns;
+        if (found < 2) {
+            batchColumns_ = kFirstVersionColumns;
+        }
     }
 }
 
@@ -203,7 +210,13 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
                                {outcome.id, SqlBytes{block.stem}, static_cast<std::int64_t>(block.digits()),
                                 SqlBytes{block.low}, SqlBytes{block.high}});
-            std::optional<Overlap> overlap = claimFree(outcome.id, block, policy == OverlapPolicy::Refuse);
+            std::optional<Overlap> overlap =
+                claimFree(outcome.id, claimedBlock(block, batch.checkScheme), policy == OverlapPolicy::Refuse);
+            if (overlap) {
+                // Named as one of the two batches writes it.
+                overlap->firstSharedCard = writtenCard(
+                    overlap->firstSharedCard, batch.checkScheme.empty() ? overlap->earlier.checkScheme : batch.checkScheme);
+            }
             if (overlap && !outcome.overlap) {
                 outcome.overlap = std::move(overlap);
             }
@@ -242,20 +255,36 @@ bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const 
                            {reason, actor.user + "@" + actor.host, actor.time, id});
         connection_->query("DELETE FROM claim WHERE batch = $1", {id});
         // Live batches recorded over these numbers with the overlap marked now hold them.
-        for (const DigitBlock& block : batch->blocks) {
+        for (const DigitBlock& made : batch->blocks) {
+            const DigitBlock freed = claimedBlock(made, batch->checkScheme);
+            // Those without check characters in the same digits, and those with them one digit fewer.
             const std::vector<SqlRow> ranges = connection_->query(
-                "SELECT r.batch, r.low, r.high FROM card_range r JOIN batch b ON b.id = r.batch "
-                "WHERE r.stem = $1 AND r.digits = $2 AND r.low <= $3 AND r.high >= $4 AND b.state <> 'void' "
+                "SELECT r.batch, r.low, r.high, b.check_scheme FROM card_range r JOIN batch b ON b.id = r.batch "
+                "WHERE r.stem = $1 AND b.state <> 'void' AND ("
+                "(r.digits = $2 AND b.check_scheme IS NULL AND r.low <= $3 AND r.high >= $4) OR "
+                "(r.digits = $5 AND b.check_scheme IS NOT NULL AND r.low <= $6 AND r.high >= $7)) "
                 "ORDER BY r.batch",
-                {SqlBytes{block.stem}, static_cast<std::int64_t>(block.digits()), SqlBytes{block.high},
-                 SqlBytes{block.low}});
+                {SqlBytes{freed.stem}, static_cast<std::int64_t>(freed.digits()), SqlBytes{freed.high},
+                 SqlBytes{freed.low}, static_cast<std::int64_t>(freed.digits()) - 1,
+                 SqlBytes{freed.high.substr(0, freed.digits() - 1)}, SqlBytes{freed.low.substr(0, freed.digits() - 1)}});
             for (const SqlRow& range : ranges) {
+                const DigitBlock held = claimedBlock(DigitBlock{freed.stem, *range[1], *range[2]}, range[3].value_or(""));
                 claimFree(number(range[0]),
-                          DigitBlock{block.stem, std::max(*range[1], block.low), std::min(*range[2], block.high)}, false);
+                          DigitBlock{freed.stem, std::max(held.low, freed.low), std::min(held.high, freed.high)}, false);
             }
         }
         return true;
     });
+}
+
+void BatchRegister::claimAgain() {
+    connection_->query("DELETE FROM claim", {});
+    for (const SqlRow& row : connection_->query("SELECT id FROM batch WHERE state <> 'void' ORDER BY id", {})) {
+        const std::optional<BatchRecord> batch = load(number(row[0]), true);
+        for (const DigitBlock& made : batch->blocks) {
+            claimFree(batch->id, claimedBlock(made, batch->checkScheme), false);
+        }
+    }
 }
 
 std::optional<BatchRecord> BatchRegister::find(std::int64_t id) {

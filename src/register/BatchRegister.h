@@ -54,6 +54,8 @@ private:
     template <typename Work> auto inTransaction(bool write, Work work);
     RecordOutcome recordLocked(BatchRecord batch, OverlapPolicy policy);
     std::optional<BatchRecord> load(std::int64_t id, bool withBlocks);
+    // Claims every live batch's numbers anew, oldest first, as this version claims them.
+    void claimAgain();
     std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);
 
     std::unique_ptr<SqlConnection> connection_;

@@ -23,6 +23,9 @@ std::vector<std::string> schemaStep(int to, const SqlDialect& dialect) {
         // How the passwords were drawn and the card numbers checked; NULL in batches of before.
         return {"ALTER TABLE batch ADD COLUMN no_lookalikes BIGINT", "ALTER TABLE batch ADD COLUMN check_scheme TEXT"};
     }
+    if (to == 3) {
+        return {}; // the claims are made again from the batches' ranges
+    }
     if (to != 1) {
         throw std::logic_error("no register schema step to version " + std::to_string(to));
     }

@@ -19,6 +19,7 @@ struct RunInput {
     std::string code;
     std::string sequence;
     std::int64_t count;
+    std::string check; // the check character's scheme, if any
 };
 
 struct CollisionCase {
@@ -29,26 +30,35 @@ struct CollisionCase {
 };
 
 BatchRecord batchOf(const RunInput& run) {
-    return batchOfRun(run.face, run.code, run.sequence, run.count);
+    BatchRecord batch = batchOfRun(run.face, run.code, run.sequence, run.count);
+    batch.checkScheme = run.check;
+    return batch;
 }
 
 // Decided on the card-number strings, never on the codes.
 const CollisionCase kCollisions[] = {
-    {"FaceAndBatchSplitDifferently", {"1", "23", "00001", 50}, {"12", "3", "00001", 50}, "12300001"},
-    {"PrefixDigitMeetsWiderWidth", {"AB1", "", "001", 5}, {"AB", "", "1001", 1}, "AB1001"},
-    {"PrefixDigitNearMiss", {"AB1", "", "000", 6}, {"AB", "", "1006", 5}, ""},
-    {"WidthGrowthFollowed", {"A", "", "99", 2}, {"A", "", "100", 1}, "A100"},
-    {"PaddedLookAlike", {"A", "", "99", 2}, {"A", "", "099", 1}, ""},
-    {"NarrowerLookAlike", {"A", "", "1", 9}, {"A", "", "01", 9}, ""},
-    {"NegativeNumbers", {"X", "", "-0005", 10}, {"X000-", "", "3", 1}, "X000-3"},
-    {"NegativeNearMiss", {"X", "", "-0005", 5}, {"X00", "", "-5", 1}, ""},
-    {"EmptyCodes", {"", "", "9", 2}, {"1", "", "0", 1}, "10"},
-    {"DefaultRunTwice", {"56M5F", "A1B2C", "00001", 50}, {"56M5F", "A1B2C", "00001", 50}, "56M5FA1B2C00001"},
-    {"NextBatchCode", {"56M5F", "A1B2C", "00001", 50}, {"56M5F", "A1B2D", "00001", 50}, ""},
-    {"FirstSharedIsTheSmallest", {"A", "", "0050", 100}, {"A", "", "0001", 200}, "A0050"},
+    {"FaceAndBatchSplitDifferently", {"1", "23", "00001", 50, ""}, {"12", "3", "00001", 50, ""}, "12300001"},
+    {"PrefixDigitMeetsWiderWidth", {"AB1", "", "001", 5, ""}, {"AB", "", "1001", 1, ""}, "AB1001"},
+    {"PrefixDigitNearMiss", {"AB1", "", "000", 6, ""}, {"AB", "", "1006", 5, ""}, ""},
+    {"WidthGrowthFollowed", {"A", "", "99", 2, ""}, {"A", "", "100", 1, ""}, "A100"},
+    {"PaddedLookAlike", {"A", "", "99", 2, ""}, {"A", "", "099", 1, ""}, ""},
+    {"NarrowerLookAlike", {"A", "", "1", 9, ""}, {"A", "", "01", 9, ""}, ""},
+    {"NegativeNumbers", {"X", "", "-0005", 10, ""}, {"X000-", "", "3", 1, ""}, "X000-3"},
+    {"NegativeNearMiss", {"X", "", "-0005", 5, ""}, {"X00", "", "-5", 1, ""}, ""},
+    {"EmptyCodes", {"", "", "9", 2, ""}, {"1", "", "0", 1, ""}, "10"},
+    {"DefaultRunTwice", {"56M5F", "A1B2C", "00001", 50, ""}, {"56M5F", "A1B2C", "00001", 50, ""}, "56M5FA1B2C00001"},
+    {"NextBatchCode", {"56M5F", "A1B2C", "00001", 50, ""}, {"56M5F", "A1B2D", "00001", 50, ""}, ""},
+    {"FirstSharedIsTheSmallest", {"A", "", "0050", 100, ""}, {"A", "", "0001", 200, ""}, "A0050"},
     {"LargestRunMeetsItsLastNumber",
-     {"56M5F", "A1B2C", "00001", 2147483647}, {"56M5F", "A1B2C", "2147483647", 1}, "56M5FA1B2C2147483647"},
-    {"LargestRunNearMiss", {"56M5F", "A1B2C", "00001", 2147483647}, {"56M5F", "A1B2C", "00000", 1}, ""},
+     {"56M5F", "A1B2C", "00001", 2147483647, ""}, {"56M5F", "A1B2C", "2147483647", 1, ""}, "56M5FA1B2C2147483647"},
+    {"LargestRunNearMiss", {"56M5F", "A1B2C", "00001", 2147483647, ""}, {"56M5F", "A1B2C", "00000", 1, ""}, ""},
+    // A check character is part of the card number: 99000 with its Luhn digit is 990002.
+    {"CheckedRunInsidePlainRun", {"9", "9", "0000", 10000, ""}, {"9", "9", "000", 1000, "luhn"}, "990002"},
+    {"PlainRunOverCheckedRun", {"9", "9", "000", 1000, "luhn"}, {"9", "9", "0000", 10000, ""}, "990002"},
+    {"CheckedRunTwice", {"9", "9", "000", 1000, "damm"}, {"9", "9", "500", 1, "damm"}, "995007"},
+    {"CheckedRunLetterCheck", {"A", "", "10", 5, "iso7064"}, {"A", "", "14", 3, "iso7064"}, "A14J"},
+    {"CheckedRunBesidePlainRunOfItsWidth", {"9", "9", "000", 1000, "luhn"}, {"9", "9", "000", 1000, ""}, ""},
+    {"CheckedRunNextDecade", {"9", "9", "0000", 10, ""}, {"9", "9", "001", 5, "luhn"}, ""},
 };
 
 class RegisterCollisionTest : public ::testing::TestWithParam<std::tuple<Backend, CollisionCase>> {};
@@ -111,7 +121,7 @@ TEST_P(RegisterModelTest, AgreesWithEveryCardKeptApart) {
         if (!sequence.empty()) {
             sequence.back() = static_cast<char>('0' + pick(10));
         }
-        const RunInput run{prefixes[static_cast<std::size_t>(pick(6))], "", sequence, 1 + pick(40)};
+        const RunInput run{prefixes[static_cast<std::size_t>(pick(6))], "", sequence, 1 + pick(40), ""};
         std::vector<std::string> cards;
         std::optional<std::string> expected;
         for (std::int32_t line = 1; line <= run.count; ++line) {

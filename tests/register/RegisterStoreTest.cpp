@@ -288,6 +288,51 @@ TEST_P(RegisterLifecycleTest, FirstVersionRegisterIsBroughtUpToDate) {
     EXPECT_EQ(after.checkScheme, "luhn");
 }
 
+// A batch with check characters recorded over a plain one holds the shared numbers
+// once the plain one is void.
+TEST_P(RegisterLifecycleTest, CheckedExportHoldsItsNumbersOnceTheEarlierIsVoid) {
+    const testing::FreshRegister fresh(GetParam());
+    const auto reg = fresh.open();
+    const std::int64_t earlier = reg->record(batchOfRun("9", "9", "0000", 100), OverlapPolicy::Refuse).id;
+    BatchRecord exported = batchOfRun("9", "9", "000", 5);
+    exported.checkScheme = "luhn";
+    const RecordOutcome outcome = reg->record(exported, OverlapPolicy::Record);
+    ASSERT_TRUE(outcome.overlap);
+    EXPECT_EQ(outcome.overlap->firstSharedCard, "990002");
+    ASSERT_TRUE(reg->voidBatch(earlier, "reprinted", Actor::ofThisProcess()));
+    const RecordOutcome later = reg->record(batchOfRun("9", "9", "0000", 100), OverlapPolicy::Refuse);
+    ASSERT_TRUE(later.overlap);
+    EXPECT_EQ(later.overlap->earlier.id, outcome.id);
+    EXPECT_EQ(later.overlap->firstSharedCard, "990002");
+}
+
+// A register of the second version claimed a batch's numbers without its check
+// characters; brought up to date, it holds them as written.
+TEST_P(RegisterLifecycleTest, SecondVersionClaimsAreMadeAgainWithCheckCharacters) {
+    const testing::FreshRegister fresh(GetParam());
+    {
+        const std::unique_ptr<SqlConnection> old = connectRegister(fresh.location());
+        old->beginWrite();
+        old->migrateTo(1);
+        old->migrateTo(2);
+        old->query("INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
+                   "password_mode, password_length, state, no_lookalikes, check_scheme) VALUES "
+                   "('2026-01-01T00:00:00Z', 'clerk', 'desk7', 'cli', $1, $2, 1000, 'digits', 8, 'issued', 0, 'luhn')",
+                   {SqlBytes{"9"}, SqlBytes{"9"}});
+        for (const char* table : {"card_range", "claim"}) {
+            old->query(std::string("INSERT INTO ") + table + " (batch, stem, digits, low, high) VALUES (1, $1, 5, $2, $3)",
+                       {SqlBytes{""}, SqlBytes{"99000"}, SqlBytes{"99999"}});
+        }
+        old->commit();
+    }
+    const auto reg = fresh.open();
+    const RecordOutcome plain = reg->record(batchOfRun("9", "9", "0000", 10000), OverlapPolicy::Refuse);
+    ASSERT_TRUE(plain.overlap);
+    EXPECT_EQ(plain.overlap->firstSharedCard, "990002");
+    EXPECT_FALSE(reg->record(batchOfRun("9", "9", "000", 1000), OverlapPolicy::Refuse).overlap)
+        << "five-digit card numbers were never issued";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegisterLifecycleTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& row) { return testing::backendName(row.param); });
 
