@@ -112,7 +112,9 @@ CommandOutput runBatchesCommand(std::span<const std::string_view> args, const Re
         return {0, batchesOptions().helpWithOptions(kHelp), ""};
     }
     try {
-        BatchRegister reg(connectRegister(choice.forListing(request.registerOption)));
+        const std::unique_ptr<BatchRegister> opened = openRegister(
+            choice.forListing(request.registerOption), request.action == "void" ? RegisterUse::Change : RegisterUse::Read);
+        BatchRegister& reg = *opened;
         if (request.action == "list") {
             const std::vector<BatchRecord> batches = reg.list();
             return {0, request.json ? batchesJson(batches) : batchTable(batches), ""};

@@ -220,14 +220,6 @@ std::string describe(const VerifyReport& report, const VerifyOptions& options, c
     return text;
 }
 
-// A register to read: a file that is not there is a mistake, not a new register.
-std::unique_ptr<BatchRegister> openRegister(const std::string& location) {
-    std::error_code error;
-    if (location.find("://") == std::string::npos && !std::filesystem::exists(location, error)) {
-        throw RegisterError("no register at " + inQuotes(location));
-    }
-    return std::make_unique<BatchRegister>(connectRegister(location));
-}
 
 // Feeds the rest of fd to the digest.
 void readRest(int fd, Sha256& digest) {
@@ -300,7 +292,7 @@ public:
         Sha256 digest;
         if (options_.registerLocation) {
             try {
-                reg = openRegister(*options_.registerLocation);
+                reg = openRegister(*options_.registerLocation, RegisterUse::Read);
             } catch (const RegisterError& error) {
                 return usage(printableText(error.what()));
             }

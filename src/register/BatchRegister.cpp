@@ -69,18 +69,22 @@ bool isPostgresUri(const std::string& location) {
 
 } // namespace
 
-std::unique_ptr<SqlConnection> connectRegister(const std::string& location) {
+std::unique_ptr<SqlConnection> connectRegister(const std::string& location, RegisterUse use) {
     if (location.empty()) {
         throw RegisterError("no register named: give a file path or a postgresql:// URI");
     }
     if (isPostgresUri(location)) {
-        return std::make_unique<PostgresConnection>(location);
+        return std::make_unique<PostgresConnection>(location, use);
     }
     if (location.find("://") != std::string::npos) {
         throw RegisterError("unknown kind of register " + redactedUri(location) +
                             ": give a file path or a postgresql:// URI");
     }
-    return std::make_unique<SqliteConnection>(location);
+    return std::make_unique<SqliteConnection>(location, use);
+}
+
+std::unique_ptr<BatchRegister> openRegister(const std::string& location, RegisterUse use) {
+    return std::make_unique<BatchRegister>(connectRegister(location, use), use);
 }
 
 template <typename Work> auto BatchRegister::inTransaction(bool write, Work work) {
@@ -102,7 +106,7 @@ template <typename Work> auto BatchRegister::inTransaction(bool write, Work work
     }
 }
 
-BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
+BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, RegisterUse use)
     : connection_(std::move(connection)), batchColumns_(kBatchColumns) {
     // Reading the version first lets a read-only but current register be listed.
     const int found = inTransaction(false, [&] { return connection_->schemaVersion(); });
@@ -112,6 +116,19 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
                             std::to_string(kRegisterSchemaVersion) + "); update cardgen to use it");
     }
     if (found == kRegisterSchemaVersion) {
+        return;
+    }
+    if (use != RegisterUse::Record) {
+        if (found < 1) {
+            throw RegisterError("there is no register in " + location());
+        }
+        const std::string earlier = "the register " + location() + " was written by an earlier cardgen (register version " +
+                                    std::to_string(found) + "); a run that records in it brings it up to date";
+        if (use == RegisterUse::Change) {
+            throw RegisterError(earlier);
+        }
+        notUpgraded_ = earlier;
+        batchColumns_ = found < 2 ? kFirstVersionColumns : kBatchColumns;
         return;
     }
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/BatchRecord.h"
+#include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
 #include <memory>
@@ -32,8 +33,10 @@ struct RecordOutcome {
 // one transaction; throws RegisterError.
 class BatchRegister {
 public:
-    // Opens the register, creating or bringing up to date its schema.
-    explicit BatchRegister(std::unique_ptr<SqlConnection> connection);
+    // Opens the register; for Record, creating or bringing up to date its schema. For
+    // Read and Change a database without a register is refused; Read takes an earlier
+    // register as it is, Change refuses it.
+    explicit BatchRegister(std::unique_ptr<SqlConnection> connection, RegisterUse use = RegisterUse::Record);
 
     // Records a batch (its id, state and overlap fields are set here; blocks must
     // be normalized). Decided with the register locked, so of two overlapping
@@ -64,6 +67,10 @@ private:
 };
 
 // Opens a register named by a postgresql:// (or postgres://) URI or a file path.
-[[nodiscard]] std::unique_ptr<SqlConnection> connectRegister(const std::string& location);
+[[nodiscard]] std::unique_ptr<SqlConnection> connectRegister(const std::string& location,
+                                                             RegisterUse use = RegisterUse::Record);
+
+// The register at location, opened for this use.
+[[nodiscard]] std::unique_ptr<BatchRegister> openRegister(const std::string& location, RegisterUse use);
 
 } // namespace cardgen

@@ -74,7 +74,7 @@ std::string redactedUri(const std::string& uri) {
     return result;
 }
 
-PostgresConnection::PostgresConnection(const std::string& uri)
+PostgresConnection::PostgresConnection(const std::string& uri, RegisterUse use)
     : location_(redactedUri(uri)), password_(spelledPassword(uri)) {
     char* parseError = nullptr;
     PQconninfoOption* options = PQconninfoParse(uri.c_str(), &parseError);
@@ -99,6 +99,9 @@ PostgresConnection::PostgresConnection(const std::string& uri)
             fail("cannot connect to", connection_ ? PQerrorMessage(connection_) : "out of memory");
         }
         query("SET client_min_messages = warning", {});
+        if (use == RegisterUse::Read) {
+            query("SET default_transaction_read_only = on", {});
+        }
     } catch (...) {
         PQfinish(connection_);
         throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace cardgen {
 // after another across every desk.
 class PostgresConnection final : public SqlConnection {
 public:
-    explicit PostgresConnection(const std::string& uri);
+    explicit PostgresConnection(const std::string& uri, RegisterUse use = RegisterUse::Record);
     ~PostgresConnection() override;
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;

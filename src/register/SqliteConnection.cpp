@@ -1,6 +1,7 @@
 #include "register/SqliteConnection.h"
 
 #include "register/RegisterError.h"
+#include "register/RegisterFile.h"
 #include "register/RegisterSchema.h"
 
 #include <sqlite3.h>
@@ -69,22 +70,15 @@ std::optional<std::string> column(sqlite3_stmt* statement, int index) {
 
 } // namespace
 
-SqliteConnection::SqliteConnection(std::filesystem::path path) : path_(std::move(path)) {
-    std::error_code error;
-    if (path_.has_parent_path()) {
-        std::filesystem::create_directories(path_.parent_path(), error);
-        if (error) {
-            throw RegisterError("cannot create the folder of the register " + location() + ": " + error.message());
-        }
+SqliteConnection::SqliteConnection(std::filesystem::path path, RegisterUse use) : path_(std::move(path)) {
+    refuseSqliteUri(path_.string());
+    if (use == RegisterUse::Read) {
+        openForReading();
+        return;
     }
-    const int status = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // The destructor does not run when the constructor throws.
+    // Opened by a path with no link in it, and SQLite told to follow none that appears since.
+    open(registerFileToWrite(path_.string(), use == RegisterUse::Record), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     try {
-        if (status != SQLITE_OK) {
-            fail(status, "cannot open");
-        }
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyMilliseconds);
         if (sqlite3_db_readonly(db_, "main") != 1) {
             // Also the first read: a file that is no database fails here. A read-only
             // register can still be listed; the first write says why it cannot.
@@ -92,6 +86,62 @@ SqliteConnection::SqliteConnection(std::filesystem::path path) : path_(std::move
         }
     } catch (...) {
         sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+void SqliteConnection::open(const std::string& name, int flags) {
+    const int status = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    // The destructor does not run when the constructor throws.
+    try {
+        if (status != SQLITE_OK) {
+            fail(status, "cannot open");
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void SqliteConnection::openForReading() {
+    std::error_code error;
+    if (!std::filesystem::exists(path_, error)) {
+        throw RegisterError("there is no register at " + location());
+    }
+    open(path_.string(), SQLITE_OPEN_READONLY);
+    try {
+        execute("SELECT count(*) FROM sqlite_master");
+        return;
+    } catch (const RegisterError&) {
+        std::filesystem::path log = path_;
+        log += "-wal";
+        if (std::filesystem::exists(log, error)) {
+            throw;
+        }
+    }
+    // A register read by a user who may not add its shared-memory index beside it (a
+    // read-only mount, another user's folder) and left with no log to replay: read
+    // as the file alone holds it.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path_, error).string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += {'%', kHex[(c >> 4) & 0xf], kHex[c & 0xf]};
+        } else {
+            uri += c;
+        }
+    }
+    open(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    try {
+        execute("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
         throw;
     }
 }

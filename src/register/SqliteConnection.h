@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
 #include <filesystem>
@@ -8,11 +9,12 @@ struct sqlite3;
 
 namespace cardgen {
 
-// A register in one SQLite file, created with its folder on first use; write-ahead
-// log, one writer at a time (others wait up to a quarter of a minute).
+// A register in one SQLite file, created with its folder on first use (for Record
+// only); write-ahead log, one writer at a time (others wait up to a quarter of a
+// minute). For Read it is opened read-only and nothing is created beside it.
 class SqliteConnection final : public SqlConnection {
 public:
-    explicit SqliteConnection(std::filesystem::path path);
+    explicit SqliteConnection(std::filesystem::path path, RegisterUse use = RegisterUse::Record);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -29,6 +31,8 @@ public:
 private:
     [[noreturn]] void fail(int code, const std::string& doing) const;
     void execute(const std::string& sql);
+    void open(const std::string& name, int flags);
+    void openForReading();
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;

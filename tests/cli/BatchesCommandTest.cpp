@@ -1,9 +1,15 @@
 #include "support/RowName.h"
 #include "../register/RegisterTestSupport.h"
 #include "cli/BatchesCommand.h"
+#include "register/PostgresConnection.h"
+#include "register/SqliteConnection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cardgen {
 namespace {
@@ -71,11 +77,87 @@ TEST_F(BatchesCommandTest, ShowAndVoid) {
 // --register wins over the variable; with neither, the default file.
 TEST_F(BatchesCommandTest, RegisterOptionWinsOverTheVariable) {
     const std::string other = (folder_.path() / "other.sqlite").string();
+    (void)BatchRegister(connectRegister(other)).record(testing::batchOfRun("X", "", "1", 1), OverlapPolicy::Refuse);
     const std::string otherList = run({"--register", other}).out;
-    EXPECT_EQ(std::count(otherList.begin(), otherList.end(), '\n'), 1) << otherList;
+    EXPECT_EQ(std::count(otherList.begin(), otherList.end(), '\n'), 2) << otherList;
     choice_.variable.reset();
-    EXPECT_EQ(run({}).out, "ID  CREATED (UTC)  USER@HOST  BY  COUNT  STATE  CARD NUMBERS\n");
-    EXPECT_TRUE(std::filesystem::exists(choice_.defaultPath));
+    EXPECT_EQ(run({}).err, "cardgen-cli batches: there is no register at " + choice_.defaultPath + "\n");
+}
+
+// Listing, showing and voiding never make a register: a file path that is not there,
+// or a database that holds none, is said to hold none and left so.
+TEST_F(BatchesCommandTest, NoRegisterIsNeverMade) {
+    const std::string missing = (folder_.path() / "none" / "register.sqlite").string();
+    const std::string database = testing::sharedPostgres().freshDatabase();
+    for (const std::string& location : {missing, database}) {
+        for (const std::vector<std::string_view>& args :
+             {std::vector<std::string_view>{}, {"show", "1"}, {"void", "1", "--reason", "r"}}) {
+            std::vector<std::string_view> full = args;
+            full.insert(full.end(), {"--register", location});
+            const CommandOutput out = runBatchesCommand(full, choice_, Actor::ofThisProcess());
+            EXPECT_EQ(out.status, 1) << location;
+            EXPECT_THAT(out.err, HasSubstr("there is no register")) << location;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "none"));
+    EXPECT_EQ(PostgresConnection(database).query("SELECT to_regclass('batch') IS NULL", {}).at(0).at(0), "t");
+}
+
+// An earlier register is listed as it is; voiding in it is refused until a run brings it up to date.
+TEST_F(BatchesCommandTest, EarlierRegisterIsReadButNotChanged) {
+    const std::string path = (folder_.path() / "first.sqlite").string();
+    {
+        SqliteConnection old(path);
+        old.beginWrite();
+        old.migrateTo(1);
+        old.query("INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
+                  "password_mode, password_length, state) VALUES ('2026-01-01T00:00:00Z', 'clerk', 'desk7', 'cli', "
+                  "$1, $2, 50, 'digits', 8, 'issued')",
+                  {SqlBytes{"56M5F"}, SqlBytes{"A1B2C"}});
+        old.commit();
+    }
+    EXPECT_EQ(run({"--register", path}).status, 0);
+    EXPECT_EQ(run({"show", "1", "--register", path}).status, 0);
+    const CommandOutput voided = run({"void", "1", "--reason", "r", "--register", path});
+    EXPECT_EQ(voided.status, 1);
+    EXPECT_THAT(voided.err, HasSubstr("was written by an earlier cardgen (register version 1)"));
+    EXPECT_EQ(SqliteConnection(path).query("PRAGMA user_version", {}).at(0).at(0), "1");
+}
+
+// A register this user may only read, in a folder it may not write to: listed and
+// shown, and not a byte or a name beside it changed.
+TEST_F(BatchesCommandTest, ReadOnlyRegisterIsReadAndLeftAsItWas) {
+    const std::string path = *choice_.variable;
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    const std::string before = testing::readFile(path);
+    const std::set<std::string> names = folder_.names();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(9);
+        }
+        const CommandOutput list = run({});
+        const CommandOutput show = run({"show", "1"});
+        const std::string text = std::to_string(list.status) + std::to_string(show.status) + list.err + show.err +
+                                 std::to_string(std::count(list.out.begin(), list.out.end(), '\n'));
+        (void)::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(text, "003");
+    EXPECT_EQ(testing::readFile(path), before);
+    EXPECT_EQ(folder_.names(), names);
 }
 
 struct BadRequest {
@@ -110,7 +192,7 @@ const BadRequest kBadRequests[] = {
     {"IdWithLineBreakEscaped", {"show", "1\nforged"}, 2, "'1\\nforged' is not a batch id"},
     {"ReasonWithoutVoid", {"show", "1", "--reason", "r"}, 2, "--reason belongs to void"},
     {"RegisterWithoutValue", {"--register"}, 2, "option --register needs a value"},
-    {"NotARegister", {"--register", "/proc/version"}, 1, "cannot open the register /proc/version"},
+    {"NotARegister", {"--register", "/proc/version"}, 1, "there is no register in /proc/version"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchesBadRequestTest, ::testing::ValuesIn(kBadRequests), RowName());

@@ -244,7 +244,7 @@ TEST_F(CliRegisterTest, VerifyFindsTheBatchTheListWasWrittenAs) {
     // Reading only: a register that is not there is not made.
     const Finished missing = runCli(folder_.path(), {"verify", path("a.csv"), "--register", path("none.sqlite")});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "cardgen-cli: no register at '" + path("none.sqlite") + "'\n");
+    EXPECT_EQ(missing.err, "cardgen-cli: there is no register at " + path("none.sqlite") + "\n");
     EXPECT_FALSE(std::filesystem::exists(path("none.sqlite")));
 }
 
