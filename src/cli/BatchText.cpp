@@ -4,6 +4,7 @@
 #include "engine/PasswordStrength.h"
 #include "text/Gbk.h"
 #include "text/JsonString.h"
+#include "text/PrintableText.h"
 
 #include <algorithm>
 #include <array>
@@ -53,14 +54,20 @@ std::string displayText(const std::string& gbk) {
 }
 
 std::string batchSummary(const BatchRecord& batch) {
-    return "batch " + std::to_string(batch.id) + " of " + batch.createdAt + " by " + batch.user + " on " + batch.host;
+    return "batch " + std::to_string(batch.id) + " of " + printableText(batch.createdAt) + " by " +
+           printableText(batch.user) + " on " + printableText(batch.host);
 }
 
 std::string batchTable(const std::vector<BatchRecord>& batches) {
     std::vector<std::array<std::string, 7>> rows = {{"ID", "CREATED (UTC)", "USER@HOST", "BY", "COUNT", "STATE", "CARD NUMBERS"}};
     for (const BatchRecord& batch : batches) {
-        rows.push_back({std::to_string(batch.id), batch.createdAt, batch.user + "@" + batch.host, batch.frontEnd,
-                        std::to_string(batch.count), stateOf(batch), cardsOf(batch)});
+        // What another program may have written into the register is shown escaped.
+        std::array<std::string, 7> row{std::to_string(batch.id), batch.createdAt, batch.user + "@" + batch.host,
+                                       batch.frontEnd, std::to_string(batch.count), stateOf(batch), cardsOf(batch)};
+        for (std::string& cell : row) {
+            cell = printableText(cell);
+        }
+        rows.push_back(std::move(row));
     }
     std::array<std::size_t, 7> widths{};
     for (const auto& row : rows) {
@@ -104,7 +111,7 @@ std::string batchDetails(const BatchRecord& batch) {
     std::string text = "batch " + std::to_string(batch.id) + "\n";
     const auto field = [&](const std::string& name, const std::string& value) {
         if (!value.empty()) {
-            text += "  " + name + std::string(18 - name.size(), ' ') + value + "\n";
+            text += "  " + name + std::string(18 - name.size(), ' ') + printableText(value) + "\n";
         }
     };
     field("created (UTC)", batch.createdAt);

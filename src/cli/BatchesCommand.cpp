@@ -2,7 +2,9 @@
 
 #include "cli/BatchText.h"
 #include "cli/OptionTable.h"
+#include "cli/RegisterOption.h"
 #include "register/BatchRegister.h"
+#include "platform/ProcessMark.h"
 #include "register/RegisterError.h"
 #include "text/PrintableText.h"
 
@@ -16,11 +18,13 @@ namespace {
 // The option lines go at {options}.
 constexpr std::string_view kHelp = R"(Usage: cardgen-cli batches [show ID | void ID --reason TEXT] [options]
 Lists the register of issued batches, shows one batch, or marks one void so that
-its card numbers may be issued again (the batch stays in the register).
+its card numbers may be issued again (the batch stays in the register). A batch
+still held by a run that is writing it on this host is voided only with --force;
+that run then fails and does not put its list in place.
 
 {options}
-Exit status: 0 done, 1 the register could not be used or the batch is void
-already, 2 bad options or no such batch.
+Exit status: 0 done, 1 the register could not be used, there is none, or the
+batch is void already or held by a live run, 2 bad options or no such batch.
 )";
 
 constexpr int kFailed = 1;
@@ -32,6 +36,7 @@ struct BatchesRequest {
     std::optional<std::string> reason;
     std::optional<std::string> registerOption;
     bool json = false;
+    bool force = false;
     bool help = false;
     std::vector<std::string_view> words; // the action and its batch id
 };
@@ -49,11 +54,13 @@ const OptionTable<BatchesRequest>& batchesOptions() {
                 switchOn(&BatchesRequest::json)},
             Row{"--reason", "", "TEXT", "why the batch is void (required by void)",
                 keepText(&BatchesRequest::reason)},
+            Row{"--force", "", "", "void a batch even while a run on this host writes it",
+                switchOn(&BatchesRequest::force)},
             Row{"--register", "", "REG",
                 "the register: a file path or a postgresql:// URI; default\n"
                 "CARDGEN_REGISTER, else the window's register\n"
                 "($XDG_DATA_HOME/cardgen/register.sqlite)",
-                keepText(&BatchesRequest::registerOption)},
+                keepRegister(&BatchesRequest::registerOption)},
             Row{"--help", "-h", "", "", switchOn(&BatchesRequest::help)},
         },
         OptionWording<BatchesRequest>{
@@ -94,8 +101,17 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
     if (request.action == "void" && (!request.reason || request.reason->empty())) {
         return "void needs --reason TEXT: say why the batch is withdrawn";
     }
-    if (request.action != "void" && request.reason) {
-        return "--reason belongs to void";
+    // Kept for good and shown to others: a control byte could forge a line of what they read.
+    if (request.reason) {
+        for (const char c : *request.reason) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                return "--reason has the control byte " + byteName(static_cast<unsigned char>(c)) +
+                       ", which a reason may not hold";
+            }
+        }
+    }
+    if (request.action != "void" && (request.reason || request.force)) {
+        return request.reason ? "--reason belongs to void" : "--force belongs to void";
     }
     return std::nullopt;
 }
@@ -125,6 +141,13 @@ CommandOutput runBatchesCommand(std::span<const std::string_view> args, const Re
         }
         if (request.action == "show") {
             return {0, request.json ? batchJson(*batch) + "\n" : batchDetails(*batch), ""};
+        }
+        if (batch->state == BatchState::Pending && !request.force && batch->host == actor.host &&
+            processMarkAlive(batch->runProcess)) {
+            return {kFailed, "",
+                    error("batch " + std::to_string(*request.id) + " is held by a run that is still writing it (process " +
+                          batch->runProcess.substr(0, batch->runProcess.find(' ')) +
+                          " on this host); void it with --force only if that run will not finish")};
         }
         if (!reg.voidBatch(*request.id, *request.reason, actor)) {
             return {kFailed, "", error("batch " + std::to_string(*request.id) + " is void already")};

@@ -1,4 +1,5 @@
 #include "cli/CliMain.h"
+#include "register/RegisterStop.h"
 
 #include "cli/CommandLine.h"
 #include "platform/ProcessHardening.h"
@@ -78,6 +79,7 @@ int cliMain(int argc, char** argv) {
 
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     CliEnvironment environment = CliEnvironment::ofThisProcess(&stopSignal);
+    stopRegisterWaitsWhen(&stopSignal);
     const int status = runCommandLine(args, environment);
     if (status == exitStatus::kStoppedBase + SIGPIPE) {
         endBy(SIGPIPE);

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/OptionTable.h"
+#include "cli/RegisterOption.h"
 #include "text/PrintableText.h"
 #include "cli/PasswordClassHelp.h"
 #include "engine/CheckCharacter.h"
@@ -234,7 +235,7 @@ const OptionTable<CliOptions>& generateOptions() {
                 "path or a postgresql:// URI; default CARDGEN_REGISTER, else\n"
                 "none) before the first line: numbers issued already stop the\n"
                 "run with exit status 3 and nothing written",
-                keepText(&CliOptions::registerLocation)},
+                keepRegister(&CliOptions::registerLocation)},
             Row{"--help", "-h", "", "show this help", switchOn(&CliOptions::help)},
             Row{"--version", "", "", "show the version", switchOn(&CliOptions::version)},
         },

@@ -16,6 +16,8 @@ inline constexpr int kFailed = 1;
 inline constexpr int kBadInput = 2;
 // The register holds some of the run's card numbers already: nothing was written.
 inline constexpr int kAlreadyIssued = 3;
+// The run's batch was made void in the register while it ran: its list was not put in place.
+inline constexpr int kVoidedUnderRun = 4;
 // A run stopped by a signal gives 128 + the signal's number.
 inline constexpr int kStoppedBase = 128;
 } // namespace exitStatus

@@ -77,8 +77,9 @@ that everyone may write to (such as /tmp) is refused, as is a dangling link.
 
 Exit status: 0 done; 1 the output or the register could not be used, or the run
 could not start; 2 bad options (nothing is written); 3 card numbers issued
-already (nothing written); 128+N stopped by signal N, the file left as it was:
-130 Ctrl-C, 143 kill, 141 the reader went away (| head).
+already (nothing written); 4 the batch was made void in the register while the
+run wrote it (the list is not put in place); 128+N stopped by signal N, the file
+left as it was: 130 Ctrl-C, 143 kill, 141 the reader went away (| head).
 )";
 
 // Messages, help and progress go through the same seam as the lines.
@@ -142,6 +143,9 @@ public:
             try {
                 reservation = std::make_unique<RunReservation>(*location, batch, Actor::ofThisProcess());
             } catch (const RegisterError& error) {
+                if (stopRequested()) {
+                    return exitStatus::kStoppedBase + *env_.stopSignal;
+                }
                 return report(std::string(error.what()) + "; nothing written", exitStatus::kFailed);
             }
             if (reservation->overlap()) {
@@ -320,6 +324,9 @@ private:
     // A reader that went away (EPIPE) wants no more lines: the run ends quietly, as
     // SIGPIPE would end it. Any other error is told.
     template <typename Stop> int failed(Stop& stop, const FileWriteResult& error) {
+        if (reservation_ != nullptr && reservation_->voidedUnderRun()) {
+            return report(reservation_->voidedMessage(), stop(exitStatus::kVoidedUnderRun));
+        }
         if (error.error == EPIPE) {
             giveUp("the reader went away");
             return stop(exitStatus::kStoppedBase + SIGPIPE);

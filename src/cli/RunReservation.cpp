@@ -1,6 +1,7 @@
 #include "cli/RunReservation.h"
 
 #include "cli/BatchText.h"
+#include "platform/ProcessMark.h"
 #include "register/BatchOrigins.h"
 #include "register/RegisterError.h"
 
@@ -8,8 +9,9 @@ namespace cardgen {
 
 RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor)
     : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
-    const RecordOutcome outcome =
-        register_->record(batchOf(IssuedBatch::planned(batch), "cli", actor_), OverlapPolicy::Refuse);
+    BatchRecord record = batchOf(IssuedBatch::planned(batch), "cli", actor_);
+    record.runProcess = thisProcessMark();
+    const RecordOutcome outcome = register_->record(std::move(record), OverlapPolicy::Refuse);
     id_ = outcome.id;
     overlap_ = outcome.overlap;
 }
@@ -29,37 +31,54 @@ void RunReservation::writesFile(const std::filesystem::path& path) {
     file_ = absolute.empty() ? path : absolute;
 }
 
-std::string RunReservation::linesOut(std::span<const char> bytes) {
+std::string RunReservation::issue() {
+    if (issued_) {
+        return "";
+    }
+    issued_ = true;
+    bool held = true;
+    std::string warning = attempt("keep", [&] {
+        held = file_ ? register_->markIssued(id_, FileFacts{file_->string(), size_, digest_.hex()})
+                     : register_->markIssued(id_, std::nullopt);
+    });
+    if (!held) {
+        voidedUnderRun_ = true;
+        std::string how;
+        try {
+            if (const std::optional<BatchRecord> batch = register_->find(id_)) {
+                how = " by " + batch->voidedBy + " (" + batch->voidReason + ")";
+            }
+        } catch (const RegisterError&) {
+        }
+        voidedMessage_ = "batch " + std::to_string(id_) + " was made void in the register" + how +
+                         " while this run wrote it; " +
+                         (file_ ? "the list is not put in place" : "no line was written");
+    }
+    return warning;
+}
+
+void RunReservation::linesOut(std::span<const char> bytes) {
     if (file_) {
         digest_.add({bytes.data(), bytes.size()});
         size_ += static_cast<std::int64_t>(bytes.size());
-        return "";
+    } else if (!bytes.empty()) {
+        kept_ = true; // on a stream, the numbers are out with the first line
     }
-    if (kept_ || bytes.empty()) {
-        return "";
-    }
-    kept_ = true;
-    return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
 }
 
 std::string RunReservation::complete() {
-    if (kept_) {
-        return "";
-    }
+    std::string warning = issue();
     kept_ = true;
-    if (!file_) {
-        return attempt("keep", [&] { register_->markIssued(id_, std::nullopt); });
-    }
-    return attempt("keep", [&] { register_->markIssued(id_, FileFacts{file_->string(), size_, digest_.hex()}); });
+    return warning;
 }
 
 std::string RunReservation::abandon(const std::string& reason) {
-    if (kept_) {
+    if (kept_ || voidedUnderRun_) {
         return "";
     }
     kept_ = true; // withdrawn once
     actor_.time = utcNow();
-    return attempt("void", [&] { register_->voidBatch(id_, reason, actor_); });
+    return attempt("void", [&] { (void)register_->voidBatch(id_, reason, actor_); });
 }
 
 std::string overlapMessage(const Overlap& overlap, const std::string& location) {

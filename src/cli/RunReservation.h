@@ -13,10 +13,12 @@
 namespace cardgen {
 
 // A generating run's hold on its card numbers in the register, taken before the
-// first line is written. Kept once the lines are out (a committed file, or the
-// first line on a stream); withdrawn (made void, with the reason) when they never
-// are. The constructor throws RegisterError; the later steps give a warning for
-// the user instead, since the lines are already on their way.
+// first line is written and marked with this process, so that it is not voided
+// while the run lives. Issued just before the lines go out (a file takes its name,
+// or the first line goes to a stream), unless someone voided it meanwhile; kept
+// once they are out; withdrawn (made void, with the reason) when they never are.
+// The constructor throws RegisterError; the later steps give a warning for the user
+// instead, since the lines are already on their way.
 class RunReservation {
 public:
     // Opens the register at location and reserves; overlap() tells whether it was refused.
@@ -28,10 +30,16 @@ public:
     // The lines go to this file, committed whole at the end; otherwise they stream.
     void writesFile(const std::filesystem::path& path);
     // Each piece of the list once written. A stream keeps its numbers with its first line.
-    [[nodiscard]] std::string linesOut(std::span<const char> bytes);
+    void linesOut(std::span<const char> bytes);
     // A stream whose first line is not out yet.
-    [[nodiscard]] bool awaitsFirstLine() const noexcept { return !file_ && !kept_; }
-    // The file is committed: issued with its path, size and SHA-256.
+    [[nodiscard]] bool awaitsFirstLine() const noexcept { return !file_ && !issued_; }
+    // Just before the lines go out: issued (a file with its path, size and SHA-256),
+    // unless the batch was voided meanwhile (see voidedUnderRun). Once only.
+    [[nodiscard]] std::string issue();
+    [[nodiscard]] bool voidedUnderRun() const noexcept { return voidedUnderRun_; }
+    // Says who voided the batch, and that the lines do not go out.
+    [[nodiscard]] const std::string& voidedMessage() const noexcept { return voidedMessage_; }
+    // The lines are out: issued if not yet, and kept.
     [[nodiscard]] std::string complete();
     // The lines never went out whole: void with the reason, unless kept already.
     [[nodiscard]] std::string abandon(const std::string& reason);
@@ -46,7 +54,10 @@ private:
     std::optional<std::filesystem::path> file_;
     Sha256 digest_;
     std::int64_t size_ = 0;
+    bool issued_ = false;
     bool kept_ = false;
+    bool voidedUnderRun_ = false;
+    std::string voidedMessage_;
 };
 
 

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/OptionTable.h"
+#include "cli/RegisterOption.h"
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
@@ -77,7 +78,7 @@ const OptionTable<VerifyOptions>& verifyOptions() {
                 "also check that the list is a batch of this register (a\n"
                 "file path or a postgresql:// URI) as it was written: a batch\n"
                 "that is not void has the list's SHA-256 and card numbers",
-                keepText(&VerifyOptions::registerLocation)},
+                keepRegister(&VerifyOptions::registerLocation)},
             Row{"--help", "-h", "", "show this help", switchOn(&VerifyOptions::help)},
         },
         OptionWording<VerifyOptions>{

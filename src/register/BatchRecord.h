@@ -36,6 +36,7 @@ struct BatchRecord {
     std::int32_t passwordLength = 0;
     bool noLookalikes = false; // drawn without the characters mistaken for one another
     std::string checkScheme;   // the check character's scheme; empty for none
+    std::string runProcess;    // the command-line run that reserved it, on `host` (see ProcessMark); may be empty
     std::optional<FileFacts> file;
     std::vector<DigitBlock> blocks; // normalized
     BatchState state = BatchState::Pending;

@@ -15,9 +15,16 @@ namespace {
 const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
-    "overlap_batch, overlap_card, no_lookalikes, check_scheme";
-// The same in a first-version register, which has no drawing settings.
-const std::string kFirstVersionColumns = kBatchColumns.substr(0, kBatchColumns.find(", no_lookalikes")) + ", NULL, NULL";
+    "overlap_batch, overlap_card, no_lookalikes, check_scheme, run_process";
+
+// The same in a register of an earlier version: the columns it does not have yet read as NULL.
+std::string batchColumnsOf(int version) {
+    if (version >= 3) {
+        return kBatchColumns;
+    }
+    const std::string second = kBatchColumns.substr(0, kBatchColumns.find(", run_process")) + ", NULL";
+    return version == 2 ? second : second.substr(0, second.find(", no_lookalikes")) + ", NULL, NULL, NULL";
+}
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
@@ -55,6 +62,7 @@ BatchRecord batchOfRow(const SqlRow& row) {
     batch.overlapCard = row[18].value_or("");
     batch.noLookalikes = number(row[19]) != 0;
     batch.checkScheme = row[20].value_or("");
+    batch.runProcess = row[21].value_or("");
     return batch;
 }
 
@@ -128,7 +136,7 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, Register
             throw RegisterError(earlier);
         }
         notUpgraded_ = earlier;
-        batchColumns_ = found < 2 ? kFirstVersionColumns : kBatchColumns;
+        batchColumns_ = batchColumnsOf(found);
         return;
     }
     try {
@@ -149,9 +157,7 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, Register
             throw;
         }
         notUpgraded_ = error.what();
-        if (found < 2) {
-            batchColumns_ = kFirstVersionColumns;
-        }
+        batchColumns_ = batchColumnsOf(found);
     }
 }
 
@@ -213,15 +219,16 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
         batch.state = policy == OverlapPolicy::Record ? BatchState::Issued : BatchState::Pending;
         const std::vector<SqlRow> inserted = connection_->query(
             "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
-            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) RETURNING id",
+            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme, "
+            "run_process) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16) RETURNING id",
             {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
              SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
              batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->size) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state)),
              std::int64_t{batch.noLookalikes ? 1 : 0},
-             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme)});
+             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme),
+             batch.runProcess.empty() ? SqlValue(nullptr) : SqlValue(batch.runProcess)});
         outcome.id = number(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
@@ -249,16 +256,17 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
     });
 }
 
-void BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& file) {
-    inTransaction(true, [&] {
+bool BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& file) {
+    return inTransaction(true, [&] {
         if (file) {
-            connection_->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
-                               "WHERE id = $4 AND state = 'pending'",
-                               {file->path, file->size, file->sha256, id});
-        } else {
-            connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending'", {id});
+            return !connection_
+                        ->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
+                                "WHERE id = $4 AND state = 'pending' RETURNING id",
+                                {file->path, file->size, file->sha256, id})
+                        .empty();
         }
-        return 0;
+        return !connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending' RETURNING id", {id})
+                    .empty();
     });
 }
 

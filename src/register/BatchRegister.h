@@ -42,7 +42,8 @@ public:
     // be normalized). Decided with the register locked, so of two overlapping
     // reservations at the same moment exactly one gets the numbers.
     [[nodiscard]] RecordOutcome record(BatchRecord batch, OverlapPolicy policy);
-    void markIssued(std::int64_t id, const std::optional<FileFacts>& file);
+    // Issues a pending batch; false when it is not pending (voided meanwhile).
+    [[nodiscard]] bool markIssued(std::int64_t id, const std::optional<FileFacts>& file);
     // Frees the batch's numbers; false when there is no such batch or it is void already.
     bool voidBatch(std::int64_t id, const std::string& reason, const Actor& actor);
 

@@ -2,8 +2,12 @@
 
 #include "register/RegisterError.h"
 #include "register/RegisterSchema.h"
+#include "register/RegisterStop.h"
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -15,6 +19,11 @@ constexpr Oid kByteaType = 17;
 // Any key will do as long as every cardgen uses the same one.
 constexpr std::int64_t kWriteLock = 0x4352470031;
 constexpr const char* kConnectSeconds = "10";
+// The longest a statement may run on the server, a wait for the write lock included;
+// the client waits a little longer for the answer before it gives the server up.
+constexpr int kStatementSeconds = 30;
+constexpr auto kAnswerWait = std::chrono::seconds(kStatementSeconds + 5);
+constexpr int kPollMilliseconds = 20;
 
 struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
@@ -27,6 +36,14 @@ std::string without(std::string text, const std::string& secret) {
     }
     for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
         text.replace(at, secret.size(), "***");
+    }
+    // libpq ends the user's part at the first '@', so the rest of a password with an
+    // unescaped '@' reaches its messages as the start of the host name.
+    if (const std::size_t at = secret.find('@'); at != std::string::npos) {
+        const std::string rest = secret.substr(at + 1) + "@";
+        for (std::size_t found = text.find(rest); found != std::string::npos; found = text.find(rest, found)) {
+            text.replace(found, rest.size() - 1, "***");
+        }
     }
     return text;
 }
@@ -55,6 +72,22 @@ std::string spelledPassword(const std::string& uri) {
 }
 
 } // namespace
+
+bool holdsPassword(const std::string& location) {
+    if (!location.starts_with("postgresql://") && !location.starts_with("postgres://")) {
+        return false;
+    }
+    if (!spelledPassword(location).empty()) {
+        return true;
+    }
+    PQconninfoOption* options = PQconninfoParse(location.c_str(), nullptr);
+    bool found = false;
+    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr; ++option) {
+        found = found || (std::string_view(option->keyword) == "password" && option->val != nullptr && *option->val);
+    }
+    PQconninfoFree(options);
+    return found;
+}
 
 std::string redactedUri(const std::string& uri) {
     std::string result = uri;
@@ -99,6 +132,7 @@ PostgresConnection::PostgresConnection(const std::string& uri, RegisterUse use)
             fail("cannot connect to", connection_ ? PQerrorMessage(connection_) : "out of memory");
         }
         query("SET client_min_messages = warning", {});
+        query("SET statement_timeout = " + std::to_string(kStatementSeconds * 1000), {});
         if (use == RegisterUse::Read) {
             query("SET default_transaction_read_only = on", {});
         }
@@ -130,7 +164,7 @@ void PostgresConnection::commit() {
 }
 
 void PostgresConnection::rollback() noexcept {
-    if (PQtransactionStatus(connection_) != PQTRANS_IDLE) {
+    if (connection_ != nullptr && PQtransactionStatus(connection_) != PQTRANS_IDLE) {
         Result(PQexec(connection_, "ROLLBACK"));
     }
 }
@@ -155,8 +189,16 @@ std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std:
         values[i] = texts[i].data();
         lengths[i] = static_cast<int>(texts[i].size());
     }
-    const Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
-                                     values.data(), lengths.data(), formats.data(), 0));
+    if (PQsendQueryParams(connection_, sql.c_str(), static_cast<int>(parameters.size()), nullptr, values.data(),
+                          lengths.data(), formats.data(), 0) == 0) {
+        fail("cannot use", PQerrorMessage(connection_));
+    }
+    awaitAnswer();
+    // The last result is the statement's; an error ends the statement.
+    Result result;
+    while (PGresult* next = PQgetResult(connection_)) {
+        result.reset(next);
+    }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const bool lost = PQstatus(connection_) != CONNECTION_OK;
@@ -183,8 +225,43 @@ std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std:
     return rows;
 }
 
+void PostgresConnection::awaitAnswer() {
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (PQisBusy(connection_) != 0) {
+        pollfd socket{PQsocket(connection_), POLLIN, 0};
+        const int ready = ::poll(&socket, 1, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) {
+            fail("lost the connection to", PQerrorMessage(connection_));
+        }
+        if (registerWaitStopped() || std::chrono::steady_clock::now() > deadline) {
+            const bool stopped = registerWaitStopped();
+            // Told to the server as well, so that it drops the statement and its locks.
+            if (PGcancel* cancel = PQgetCancel(connection_)) {
+                std::array<char, 256> ignored{};
+                PQcancel(cancel, ignored.data(), static_cast<int>(ignored.size()));
+                PQfreeCancel(cancel);
+            }
+            PQfinish(connection_);
+            connection_ = nullptr;
+            throw RegisterError(stopped ? "stopped while waiting for the register " + location_
+                                        : "the register " + location_ + " did not answer within " +
+                                              std::to_string(kAnswerWait.count()) + " seconds");
+        }
+        if (ready > 0 && PQconsumeInput(connection_) == 0) {
+            fail("lost the connection to", PQerrorMessage(connection_));
+        }
+    }
+}
+
 int PostgresConnection::schemaVersion() {
-    const bool present = query("SELECT to_regclass('cardgen_register') IS NOT NULL", {}).at(0).at(0) == "t";
+    // Read from the catalog as a table, with this statement's snapshot: a name lookup
+    // (to_regclass) may miss a table another run made while this one waited for the lock.
+    const bool present = query("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                               "ON n.oid = c.relnamespace WHERE c.relname = 'cardgen_register' "
+                               "AND n.nspname = current_schema())",
+                               {})
+                             .at(0)
+                             .at(0) == "t";
     if (!present) {
         return 0;
     }

@@ -30,11 +30,17 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& doing, const std::string& detail) const;
+    // Until the statement's answer is in, or a stop signal or the client's time limit
+    // ends the wait (then the connection is closed and RegisterError thrown).
+    void awaitAnswer();
 
     std::string location_; // the URI without its password
     std::string password_; // kept only to strip it from server messages
     pg_conn* connection_ = nullptr;
 };
+
+// Whether a postgresql:// URI spells a password (after the user, or as password=).
+[[nodiscard]] bool holdsPassword(const std::string& location);
 
 // The URI with any password replaced by "***", fit for messages.
 [[nodiscard]] std::string redactedUri(const std::string& uri);

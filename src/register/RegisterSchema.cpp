@@ -24,7 +24,8 @@ std::vector<std::string> schemaStep(int to, const SqlDialect& dialect) {
         return {"ALTER TABLE batch ADD COLUMN no_lookalikes BIGINT", "ALTER TABLE batch ADD COLUMN check_scheme TEXT"};
     }
     if (to == 3) {
-        return {}; // the claims are made again from the batches' ranges
+        // Which run holds a pending batch; the claims are made again from the batches' ranges.
+        return {"ALTER TABLE batch ADD COLUMN run_process TEXT"};
     }
     if (to != 1) {
         throw std::logic_error("no register schema step to version " + std::to_string(to));

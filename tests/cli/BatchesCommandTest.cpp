@@ -74,6 +74,16 @@ TEST_F(BatchesCommandTest, ShowAndVoid) {
     EXPECT_THAT(run({"show", "1", "--json"}).out, HasSubstr("\"reason\": \"paper jam\", \"by\": \"clerk@desk7\""));
 }
 
+// What another program wrote into the register cannot forge a line of what is shown.
+TEST_F(BatchesCommandTest, ControlBytesFromTheRegisterAreShownEscaped) {
+    BatchRegister reg(connectRegister(*choice_.variable));
+    ASSERT_TRUE(reg.voidBatch(1, "paper\n  state             issued", Actor{"clerk\x1b[2J", "desk7", "2026-01-02T03:04:05Z"}));
+    const CommandOutput shown = run({"show", "1"});
+    EXPECT_THAT(shown.out, HasSubstr("paper\\n  state             issued\n"));
+    EXPECT_THAT(shown.out, HasSubstr("clerk\\x1B[2J@desk7"));
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\x1b'), 0);
+}
+
 // --register wins over the variable; with neither, the default file.
 TEST_F(BatchesCommandTest, RegisterOptionWinsOverTheVariable) {
     const std::string other = (folder_.path() / "other.sqlite").string();
@@ -191,6 +201,11 @@ const BadRequest kBadRequests[] = {
     {"ControlBytesEscaped", {"--\x1b[2J"}, 2, "unknown option '--\\x1B[2J' (see batches --help)"},
     {"IdWithLineBreakEscaped", {"show", "1\nforged"}, 2, "'1\\nforged' is not a batch id"},
     {"ReasonWithoutVoid", {"show", "1", "--reason", "r"}, 2, "--reason belongs to void"},
+    {"ReasonWithLineBreak", {"void", "1", "--reason", "paper\n  state             issued"}, 2,
+     "--reason has the control byte 0x0A, which a reason may not hold"},
+    {"ReasonWithEscape", {"void", "1", "--reason", "\x1b[2Jgone"}, 2, "--reason has the control byte 0x1B"},
+    {"ForceWithoutVoid", {"show", "1", "--force"}, 2, "--force belongs to void"},
+    {"PasswordInUri", {"--register", "postgresql://clerk:s3cret@db/cards"}, 2, "the URI of --register holds a password"},
     {"RegisterWithoutValue", {"--register"}, 2, "option --register needs a value"},
     {"NotARegister", {"--register", "/proc/version"}, 1, "there is no register in /proc/version"},
 };

@@ -3,11 +3,15 @@
 #include "../register/RegisterTestSupport.h"
 #include "engine/PasswordStrength.h"
 #include "files/Sha256.h"
+#include "cli/BatchesCommand.h"
+#include "register/RegisterError.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -18,6 +22,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using testing::Backend;
 using testing::TemporaryFolder;
 
@@ -296,6 +301,155 @@ TEST_F(CliRegisterTest, FifoKeepsItsNumbersOnceALineIsOut) {
     const BatchRecord batch = batches().at(0);
     EXPECT_EQ(batch.state, BatchState::Issued);
     EXPECT_FALSE(batch.file);
+}
+
+} // namespace
+} // namespace cardgen
+
+namespace cardgen {
+namespace {
+
+class CliVoidUnderRunTest : public ::testing::TestWithParam<Backend> {
+protected:
+    // Waits until the run's reservation is in the register; gives its id.
+    std::int64_t reservedBatch(const std::string& location, std::size_t before) {
+        for (int i = 0; i < 400; ++i) {
+            try {
+                const std::vector<BatchRecord> all = BatchRegister(connectRegister(location)).list();
+                if (all.size() > before) {
+                    return all.back().id;
+                }
+            } catch (const RegisterError&) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "no reservation came";
+        return 0;
+    }
+};
+
+// A run waiting for a pipe's reader holds its numbers: its batch is voided only with
+// --force, and the run then writes no line and ends with its own status.
+TEST_P(CliVoidUnderRunTest, LiveRunIsVoidedOnlyWithForceAndThenWritesNothing) {
+    const TemporaryFolder folder;
+    const testing::FreshRegister fresh(GetParam());
+    const std::filesystem::path fifo = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CliProcess run(folder.path(), "run", {"--register", fresh.location(), "--count", "100", "-o", fifo.string()});
+    const std::string id = std::to_string(reservedBatch(fresh.location(), 0));
+    const Finished refused = runCli(folder.path(), {"batches", "void", id, "--reason", "r", "--register", fresh.location()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("is held by a run that is still writing it (process " +
+                                       std::to_string(run.pid()) + " on this host)"));
+    const Finished forced =
+        runCli(folder.path(), {"batches", "void", id, "--reason", "stuck", "--force", "--register", fresh.location()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    // Not waiting for the writer: a run that ended already must not hang the test.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(run.wait(), 4);
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "no line goes out";
+    ::close(reader);
+    EXPECT_THAT(run.err(), HasSubstr("batch " + id + " was made void in the register by "));
+    EXPECT_THAT(run.err(), HasSubstr("(stuck) while this run wrote it; no line was written"));
+}
+
+// Voided with --force at a random moment of a run to a file: the run either put its
+// list in place before (and the batch records its bytes) or fails with 4 and leaves
+// no list, never a list whose numbers the register no longer holds.
+TEST_P(CliVoidUnderRunTest, VoidAtAnyMomentLeavesNoListBehindTheRegistersBack) {
+    const TemporaryFolder folder;
+    const testing::FreshRegister fresh(GetParam());
+    (void)fresh.open();
+    RegisterChoice choice;
+    choice.variable = fresh.location();
+    std::mt19937 random(std::random_device{}());
+    std::map<int, int> outcomes;
+    const int runs = GetParam() == Backend::Sqlite ? 24 : 12;
+    for (int k = 0; k < runs; ++k) {
+        const std::filesystem::path list = folder.path() / ("cards" + std::to_string(k) + ".txt");
+        CliProcess run(folder.path(), "run", {"--register", fresh.location(), "--count", "200000", "-o", list.string()});
+        const std::int64_t id = reservedBatch(fresh.location(), static_cast<std::size_t>(k));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 100000));
+        const std::string text = std::to_string(id);
+        const std::vector<std::string_view> args{"void", text, "--reason", "now", "--force"};
+        ASSERT_EQ(runBatchesCommand(args, choice, Actor::ofThisProcess()).status, 0);
+        const int status = run.wait();
+        ++outcomes[status];
+        const BatchRecord batch = BatchRegister(connectRegister(fresh.location())).find(id).value();
+        EXPECT_EQ(batch.state, BatchState::Void);
+        if (status == 0) {
+            ASSERT_TRUE(batch.file) << k;
+            EXPECT_EQ(batch.file->sha256, Sha256::of(testing::readFile(list))) << k;
+        } else {
+            EXPECT_EQ(status, 4) << run.err();
+            EXPECT_FALSE(std::filesystem::exists(list)) << k;
+            EXPECT_FALSE(batch.file) << k;
+        }
+    }
+    EXPECT_GT(outcomes[4], 0) << "no void came in time to stop a run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CliVoidUnderRunTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& row) { return testing::backendName(row.param); });
+
+} // namespace
+} // namespace cardgen
+
+namespace cardgen {
+namespace {
+
+// A password on the command line is there for every user to read (ps): refused by
+// every command, with where to put it; in CARDGEN_REGISTER it is taken.
+TEST(CliRegisterPasswordTest, PasswordInTheOptionIsRefused) {
+    const TemporaryFolder folder;
+    const std::string list = (folder.path() / "cards.txt").string();
+    for (const std::string uri : {"postgresql://clerk:s3cret@%2Fnonexistent/cards",
+                                  "postgresql://clerk@%2Fnonexistent/cards?password=s3cret"}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--register", uri, "-o", list}, {"batches", "--register", uri},
+              {"verify", list, "--register", uri}}) {
+            const Finished run = runCli(folder.path(), args);
+            EXPECT_EQ(run.status, 2) << args.front();
+            EXPECT_THAT(run.err, HasSubstr("put it in ~/.pgpass or PGPASSWORD, or give the URI in CARDGEN_REGISTER"));
+            EXPECT_THAT(run.err, Not(HasSubstr("s3cret")));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(list));
+    const Finished fromVariable =
+        runCli(folder.path(), {"--count", "1", "-o", list}, {"CARDGEN_REGISTER=postgresql://clerk:s3cret@%2Fnonexistent/cards"});
+    EXPECT_EQ(fromVariable.status, 1);
+    EXPECT_THAT(fromVariable.err, HasSubstr("cannot connect to the register postgresql://clerk:***@"));
+}
+
+} // namespace
+} // namespace cardgen
+
+namespace cardgen {
+namespace {
+
+// A run that waits for a PostgreSQL register (here for the write lock another desk
+// holds) ends at once on SIGTERM with 143, at whatever moment of the wait it comes,
+// and holds nothing.
+TEST(CliRegisterStopTest, SigtermEndsAWaitForTheServer) {
+    const TemporaryFolder folder;
+    const testing::FreshRegister fresh(Backend::Postgres);
+    (void)fresh.open();
+    std::mt19937 random(std::random_device{}());
+    for (int k = 0; k < 6; ++k) {
+        const auto holder = connectRegister(fresh.location());
+        holder->beginWrite();
+        const std::filesystem::path list = folder.path() / "cards.txt";
+        CliProcess run(folder.path(), "run", {"--register", fresh.location(), "--count", "10", "-o", list.string()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + random() % 400));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(run.pid(), SIGTERM);
+        EXPECT_EQ(run.wait(), 143) << run.err();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+        holder->rollback();
+        EXPECT_FALSE(std::filesystem::exists(list));
+    }
+    EXPECT_TRUE(BatchRegister(connectRegister(fresh.location())).list().empty());
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST_P(PostgresBadUriTest, RefusedWithoutThePassword) {
     const std::string message = openingError(uri);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
     EXPECT_THAT(message, HasSubstr(GetParam().message));
-    EXPECT_THAT(message, Not(HasSubstr("s3cret")));
+    EXPECT_THAT(message, Not(HasSubstr("cret")));
 }
 
 const BadUriCase kBadUris[] = {
@@ -190,6 +190,9 @@ const BadUriCase kBadUris[] = {
     {"PasswordParameter", "postgresql://clerk@%2Fnonexistent/cards?password=s3cret", "password=***"},
     {"ServerNeverAnswers", "postgresql://clerk:s3cret@127.0.0.1:PORT/cards?connect_timeout=2", "timeout"},
     {"UnknownScheme", "mysql://clerk:s3cret@localhost/cards", "unknown kind of register mysql://clerk:***@"},
+    // libpq takes what follows the first '@' for the host, and names it.
+    {"UnescapedAtInPassword", "postgresql://clerk:s3@cret@%2Fnonexistent%2Fsocket/cards",
+     "cannot connect to the register postgresql://clerk:***@%2Fnonexistent%2Fsocket/cards"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PostgresBadUriTest, ::testing::ValuesIn(kBadUris), RowName());
