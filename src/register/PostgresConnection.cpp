@@ -235,12 +235,8 @@ void PostgresConnection::awaitAnswer() {
         }
         if (registerWaitStopped() || std::chrono::steady_clock::now() > deadline) {
             const bool stopped = registerWaitStopped();
-            // Told to the server as well, so that it drops the statement and its locks.
-            if (PGcancel* cancel = PQgetCancel(connection_)) {
-                std::array<char, 256> ignored{};
-                PQcancel(cancel, ignored.data(), static_cast<int>(ignored.size()));
-                PQfreeCancel(cancel);
-            }
+            // Only closed: a cancel request would wait for a server that may not answer.
+            // The server ends the statement and frees its locks by its own time limit.
             PQfinish(connection_);
             connection_ = nullptr;
             throw RegisterError(stopped ? "stopped while waiting for the register " + location_
