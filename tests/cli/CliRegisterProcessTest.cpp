@@ -313,9 +313,12 @@ class CliVoidUnderRunTest : public ::testing::TestWithParam<Backend> {
 protected:
     // Waits until the run's reservation is in the register; gives its id.
     std::int64_t reservedBatch(const std::string& location, std::size_t before) {
+        return reservedBatch(*openRegister(location, RegisterUse::Read), before);
+    }
+    std::int64_t reservedBatch(BatchRegister& reg, std::size_t before) {
         for (int i = 0; i < 400; ++i) {
             try {
-                const std::vector<BatchRecord> all = BatchRegister(connectRegister(location)).list();
+                const std::vector<BatchRecord> all = reg.list();
                 if (all.size() > before) {
                     return all.back().id;
                 }
@@ -360,23 +363,20 @@ TEST_P(CliVoidUnderRunTest, LiveRunIsVoidedOnlyWithForceAndThenWritesNothing) {
 TEST_P(CliVoidUnderRunTest, VoidAtAnyMomentLeavesNoListBehindTheRegistersBack) {
     const TemporaryFolder folder;
     const testing::FreshRegister fresh(GetParam());
-    (void)fresh.open();
-    RegisterChoice choice;
-    choice.variable = fresh.location();
+    // Open already, so that the void comes as soon as the test decides.
+    const std::unique_ptr<BatchRegister> reg = fresh.open();
     std::mt19937 random(std::random_device{}());
     std::map<int, int> outcomes;
     const int runs = GetParam() == Backend::Sqlite ? 24 : 12;
     for (int k = 0; k < runs; ++k) {
         const std::filesystem::path list = folder.path() / ("cards" + std::to_string(k) + ".txt");
         CliProcess run(folder.path(), "run", {"--register", fresh.location(), "--count", "200000", "-o", list.string()});
-        const std::int64_t id = reservedBatch(fresh.location(), static_cast<std::size_t>(k));
+        const std::int64_t id = reservedBatch(*reg, static_cast<std::size_t>(k));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 100000));
-        const std::string text = std::to_string(id);
-        const std::vector<std::string_view> args{"void", text, "--reason", "now", "--force"};
-        ASSERT_EQ(runBatchesCommand(args, choice, Actor::ofThisProcess()).status, 0);
+        ASSERT_TRUE(reg->voidBatch(id, "now", Actor::ofThisProcess()));
         const int status = run.wait();
         ++outcomes[status];
-        const BatchRecord batch = BatchRegister(connectRegister(fresh.location())).find(id).value();
+        const BatchRecord batch = reg->find(id).value();
         EXPECT_EQ(batch.state, BatchState::Void);
         if (status == 0) {
             ASSERT_TRUE(batch.file) << k;
