@@ -32,6 +32,22 @@ bool queryPasswordsHidden(const std::string& shown) {
     return true;
 }
 
+// The password as the authority after the first "://" spells it.
+std::string passwordAt(const std::string& uri) {
+    const std::size_t scheme = uri.find("://");
+    if (scheme == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = scheme + 3;
+    const std::size_t authorityEnd = uri.find_first_of("/?", start);
+    const std::size_t at = uri.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+    const std::size_t colon = uri.find(':', start);
+    if (at == std::string::npos || at < start || colon == std::string::npos || colon > at) {
+        return {};
+    }
+    return uri.substr(colon + 1, at - colon - 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,16 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(cardgen::redactedUri(shown) == shown, "a shown location changes when shown again");
     const bool password = cardgen::holdsPassword(location);
     check(!password || isPostgres(location), "a password found in what is no PostgreSQL URI");
-    // The userinfo's password never shows: between the first ':' after the scheme and the last '@' of the authority.
+    // The userinfo's password never shows: between the first ':' after the scheme and
+    // the last '@' of the authority, a shown location holds *** or nothing.
     if (isPostgres(location)) {
-        const std::size_t start = location.find("://") + 3;
-        const std::size_t authorityEnd = location.find_first_of("/?", start);
-        const std::size_t at = location.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-        const std::size_t colon = location.find(':', start);
-        if (at != std::string::npos && at >= start && colon != std::string::npos && colon + 1 < at) {
-            check(password, "a spelled password is not found");
-            check(shown.find(location.substr(colon, at - colon + 1)) == std::string::npos, "the password shows");
-        }
+        check(password || passwordAt(location).empty(), "a spelled password is not found");
+        const std::string left = passwordAt(shown);
+        check(left.empty() || left == "***", "the password shows");
     }
     try {
         cardgen::refuseSqliteUri(location);

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <libpq-fe.h>
 #include <memory>
+#include <utility>
 
 namespace cardgen {
 
@@ -55,20 +56,28 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// The password as the URI spells it: between the user's ':' and the '@'.
+// Where the password is spelled in the authority that follows the "://" at `scheme`:
+// between the user's ':' and the last '@' before the path; empty when there is none.
+std::pair<std::size_t, std::size_t> passwordSpan(const std::string& uri, std::size_t scheme) {
+    const std::size_t start = scheme + 3;
+    const std::size_t authorityEnd = uri.find_first_of("/?", start);
+    const std::size_t at = uri.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+    if (at == std::string::npos || at < start) {
+        return {0, 0};
+    }
+    const std::size_t colon = uri.find(':', start);
+    return colon == std::string::npos || colon > at ? std::pair<std::size_t, std::size_t>{0, 0}
+                                                    : std::pair<std::size_t, std::size_t>{colon + 1, at};
+}
+
+// The password as the URI spells it.
 std::string spelledPassword(const std::string& uri) {
     const std::size_t scheme = uri.find("://");
     if (scheme == std::string::npos) {
         return {};
     }
-    const std::size_t start = scheme + 3;
-    const std::size_t authorityEnd = uri.find_first_of("/?", start);
-    const std::size_t at = uri.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-    if (at == std::string::npos || at < start) {
-        return {};
-    }
-    const std::size_t colon = uri.find(':', start);
-    return colon == std::string::npos || colon > at ? std::string() : uri.substr(colon + 1, at - colon - 1);
+    const auto [from, to] = passwordSpan(uri, scheme);
+    return uri.substr(from, to - from);
 }
 
 } // namespace
@@ -91,18 +100,28 @@ bool holdsPassword(const std::string& location) {
 
 std::string redactedUri(const std::string& uri) {
     std::string result = uri;
-    if (const std::string password = spelledPassword(uri); !password.empty()) {
-        const std::size_t start = uri.find("://") + 3;
-        const std::size_t colon = uri.find(':', start);
-        result = uri.substr(0, colon + 1) + "***" + uri.substr(colon + 1 + password.size());
-    }
-    // password=… among the query parameters
-    for (std::size_t at = result.find("password="); at != std::string::npos; at = result.find("password=", at + 1)) {
-        if (at == 0 || (result[at - 1] != '?' && result[at - 1] != '&')) {
-            continue;
+    // Each mask can join or part what the other reads, so both go again until nothing changes.
+    for (int round = 0; round < 16; ++round) {
+        const std::string before = result;
+        // After every "://": a URI may name another in its parameters.
+        for (std::size_t scheme = result.find("://"); scheme != std::string::npos;
+             scheme = result.find("://", scheme + 3)) {
+            if (const auto [from, to] = passwordSpan(result, scheme); to > from) {
+                result.replace(from, to - from, "***");
+            }
         }
-        const std::size_t end = result.find('&', at);
-        result.replace(at + 9, (end == std::string::npos ? result.size() : end) - at - 9, "***");
+        // password=… among the query parameters
+        for (std::size_t at = result.find("password="); at != std::string::npos;
+             at = result.find("password=", at + 1)) {
+            if (at == 0 || (result[at - 1] != '?' && result[at - 1] != '&')) {
+                continue;
+            }
+            const std::size_t end = result.find('&', at);
+            result.replace(at + 9, (end == std::string::npos ? result.size() : end) - at - 9, "***");
+        }
+        if (result == before) {
+            break;
+        }
     }
     return result;
 }

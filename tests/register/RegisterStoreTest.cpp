@@ -346,9 +346,15 @@ TEST(RedactedUriTest, PasswordsNeverShow) {
         {"postgresql://db.example/cards?user=clerk&password=pw&sslmode=require",
          "postgresql://db.example/cards?user=clerk&password=***&sslmode=require"},
         {"postgres://clerk:p%40ss@db.example:5433/cards", "postgres://clerk:***@db.example:5433/cards"},
+        // Found by fuzzing: a URI among the parameters, behind another "://".
+        {"postgresql://db/cards?application_name=postgresql://clerk:pw@h",
+         "postgresql://db/cards?application_name=postgresql://clerk:***@h"},
+        {"pos\ng&password=`\xd1://clerk:33s6@cret@%2Fnw&ppostgresql://clerk:33s3@cret@%2Fnd=xd=pw&password=x",
+         "pos\ng&password=***&ppostgresql://clerk:***@%2Fnd=xd=pw&password=***"},
     };
     for (const auto& [uri, shown] : cases) {
         EXPECT_EQ(redactedUri(uri), shown);
+        EXPECT_EQ(redactedUri(shown), shown) << "shown again, it stays as it is";
     }
 }
 
