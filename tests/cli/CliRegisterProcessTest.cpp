@@ -336,6 +336,7 @@ protected:
 TEST_P(CliVoidUnderRunTest, LiveRunIsVoidedOnlyWithForceAndThenWritesNothing) {
     const TemporaryFolder folder;
     const testing::FreshRegister fresh(GetParam());
+    (void)fresh.open();
     const std::filesystem::path fifo = folder.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     CliProcess run(folder.path(), "run", {"--register", fresh.location(), "--count", "100", "-o", fifo.string()});
