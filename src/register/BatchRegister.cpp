@@ -1,5 +1,6 @@
 #include "register/BatchRegister.h"
 
+#include "register/BatchLife.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
 #include "register/RegisterSchema.h"
@@ -14,19 +15,19 @@ namespace {
 const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
-    "overlap_batch, overlap_card, no_lookalikes, check_scheme";
-// The same in a first-version register, which has no drawing settings.
-const std::string kFirstVersionColumns = kBatchColumns.substr(0, kBatchColumns.find(", no_lookalikes")) + ", NULL, NULL";
+    "overlap_batch, overlap_card, no_lookalikes, check_scheme, valid_until";
+
+// The same in a register of an earlier version: what it does not hold reads as NULL.
+std::string batchColumnsOf(int version) {
+    if (version >= kEventLogVersion) {
+        return kBatchColumns;
+    }
+    const std::string drawn = kBatchColumns.substr(0, kBatchColumns.find(", valid_until")) + ", NULL";
+    return version >= 2 ? drawn : drawn.substr(0, drawn.find(", no_lookalikes")) + ", NULL, NULL, NULL";
+}
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
-}
-
-BatchState stateOf(const std::string& name) {
-    if (name == "void") {
-        return BatchState::Void;
-    }
-    return name == "issued" ? BatchState::Issued : BatchState::Pending;
 }
 
 BatchRecord batchOfRow(const SqlRow& row) {
@@ -44,7 +45,7 @@ BatchRecord batchOfRow(const SqlRow& row) {
     if (row[10]) {
         batch.file = FileFacts{*row[10], number(row[11]), row[12].value_or("")};
     }
-    batch.state = stateOf(row[13].value_or(""));
+    batch.state = stateNamed(row[13].value_or("")).value_or(BatchState::Pending);
     batch.voidReason = row[14].value_or("");
     batch.voidedBy = row[15].value_or("");
     batch.voidedAt = row[16].value_or("");
@@ -54,6 +55,7 @@ BatchRecord batchOfRow(const SqlRow& row) {
     batch.overlapCard = row[18].value_or("");
     batch.noLookalikes = number(row[19]) != 0;
     batch.checkScheme = row[20].value_or("");
+    batch.validUntil = row[21].value_or("");
     return batch;
 }
 
@@ -101,6 +103,13 @@ template <typename Work> auto BatchRegister::inTransaction(bool write, Work work
     }
 }
 
+void BatchRegister::inTransactionOf(bool write, const std::function<void()>& work) {
+    inTransaction(write, [&] {
+        work();
+        return 0;
+    });
+}
+
 BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
     : connection_(std::move(connection)), batchColumns_(kBatchColumns) {
     // Reading the version first lets a read-only but current register be listed.
@@ -118,6 +127,9 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
             // Another process may have brought it up to date since.
             for (int to = connection_->schemaVersion() + 1; to <= kRegisterSchemaVersion; ++to) {
                 connection_->migrateTo(to);
+                if (to == kEventLogVersion) { // the batches of before start the chain
+                    BatchLife::startChain(*connection_, [&](std::int64_t id) { return load(id, true); });
+                }
             }
             return 0;
         });
@@ -127,7 +139,7 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection)
             throw;
         }
         notUpgraded_ = error.what();
-        batchColumns_ = kFirstVersionColumns;
+        batchColumns_ = batchColumnsOf(found);
     }
 }
 
@@ -189,15 +201,16 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
         batch.state = policy == OverlapPolicy::Record ? BatchState::Issued : BatchState::Pending;
         const std::vector<SqlRow> inserted = connection_->query(
             "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
-            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) RETURNING id",
+            "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme, "
+            "valid_until) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16) RETURNING id",
             {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
              SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
              batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->size) : SqlValue(nullptr),
              batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state)),
              std::int64_t{batch.noLookalikes ? 1 : 0},
-             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme)});
+             batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme),
+             batch.validUntil.empty() ? SqlValue(nullptr) : SqlValue(batch.validUntil)});
         outcome.id = number(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
@@ -215,12 +228,19 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
             connection_->query("UPDATE batch SET overlap_batch = $1, overlap_card = $2 WHERE id = $3",
                                {outcome.overlap->earlier.id, SqlBytes{outcome.overlap->firstSharedCard}, outcome.id});
         }
+        batch.id = outcome.id;
+        BatchLife::recordBatchEvent(*connection_, batch, policy == OverlapPolicy::Record ? "issue" : "reserve", "",
+                                    Actor{batch.user, batch.host, batch.createdAt});
         return outcome;
     });
 }
 
 void BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& file) {
     inTransaction(true, [&] {
+        std::optional<BatchRecord> batch = load(id, true);
+        if (!batch || batch->state != BatchState::Pending) {
+            return 0;
+        }
         if (file) {
             connection_->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
                                "WHERE id = $4 AND state = 'pending'",
@@ -228,6 +248,8 @@ void BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& 
         } else {
             connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending'", {id});
         }
+        batch->state = BatchState::Issued;
+        BatchLife::recordBatchEvent(*connection_, *batch, "issue", "", Actor::ofThisProcess());
         return 0;
     });
 }
@@ -240,6 +262,9 @@ bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const 
         }
         connection_->query("UPDATE batch SET state = 'void', void_reason = $1, voided_by = $2, voided_at = $3 WHERE id = $4",
                            {reason, actor.user + "@" + actor.host, actor.time, id});
+        BatchRecord voided = *batch;
+        voided.state = BatchState::Void;
+        BatchLife::recordBatchEvent(*connection_, voided, "void", reason, actor);
         connection_->query("DELETE FROM claim WHERE batch = $1", {id});
         // Live batches recorded over these numbers with the overlap marked now hold them.
         for (const DigitBlock& block : batch->blocks) {

@@ -3,6 +3,7 @@
 #include "register/BatchRecord.h"
 #include "register/SqlConnection.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,11 @@ public:
     [[nodiscard]] std::string location() const { return connection_->location(); }
 
 private:
+    friend class BatchLife;
+
     template <typename Work> auto inTransaction(bool write, Work work);
+    // The same for work in another file.
+    void inTransactionOf(bool write, const std::function<void()>& work);
     RecordOutcome recordLocked(BatchRecord batch, OverlapPolicy policy);
     std::optional<BatchRecord> load(std::int64_t id, bool withBlocks);
     std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);

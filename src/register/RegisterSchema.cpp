@@ -1,5 +1,7 @@
 #include "register/RegisterSchema.h"
 
+#include "register/EventSchema.h"
+
 #include <stdexcept>
 
 namespace cardgen {
@@ -22,6 +24,9 @@ std::vector<std::string> schemaStep(int to, const SqlDialect& dialect) {
     if (to == 2) {
         // How the passwords were drawn and the card numbers checked; NULL in batches of before.
         return {"ALTER TABLE batch ADD COLUMN no_lookalikes BIGINT", "ALTER TABLE batch ADD COLUMN check_scheme TEXT"};
+    }
+    if (to == kEventLogVersion) {
+        return eventLogSchema(dialect);
     }
     if (to != 1) {
         throw std::logic_error("no register schema step to version " + std::to_string(to));

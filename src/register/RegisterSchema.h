@@ -6,12 +6,15 @@
 namespace cardgen {
 
 // The newest schema this build reads and writes; a register of a higher version is refused.
-inline constexpr int kRegisterSchemaVersion = 2;
+inline constexpr int kRegisterSchemaVersion = 3;
+// From this version on, every change is an event of a hash-chained log.
+inline constexpr int kEventLogVersion = 3;
 
 // The column types of one database for the schema's statements.
 struct SqlDialect {
     std::string serialKey; // an integer primary key the database counts up
     std::string bytes;     // raw bytes, compared byte by byte
+    bool plpgsql = false;  // triggers call PL/pgSQL functions (PostgreSQL), else have their own body
 };
 
 // The statements that turn version `to - 1` into version `to`.
