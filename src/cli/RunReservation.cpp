@@ -6,10 +6,12 @@
 
 namespace cardgen {
 
-RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor)
+RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor,
+                               const std::string& validUntil)
     : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
-    const RecordOutcome outcome =
-        register_->record(batchOf(IssuedBatch::planned(batch), "cli", actor_), OverlapPolicy::Refuse);
+    BatchRecord record = batchOf(IssuedBatch::planned(batch), "cli", actor_);
+    record.validUntil = validUntil;
+    const RecordOutcome outcome = register_->record(std::move(record), OverlapPolicy::Refuse);
     id_ = outcome.id;
     overlap_ = outcome.overlap;
 }
