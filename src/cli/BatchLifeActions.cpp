@@ -223,10 +223,8 @@ std::string batchesError(const std::string& message) {
     return "cardgen-cli batches: " + printableText(message) + "\n";
 }
 
-std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request) {
-    const std::string action(request.words.at(0));
+std::optional<std::string> lifeOptionsProblem(std::string_view action, const BatchLifeRequest& request) {
     const BatchLifeOptions& options = request.options;
-    const std::size_t operands = request.words.size() - 1;
     const auto belongs = [&](bool given, std::string_view option, bool here, std::string_view owner) {
         return given && !here ? std::optional<std::string>(std::string(option) + " belongs to " + std::string(owner))
                               : std::nullopt;
@@ -236,14 +234,28 @@ std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request) {
          {belongs(options.cards.has_value(), "--cards", action == "lock" || action == "unlock", "lock and unlock"),
           belongs(options.expect.has_value() || options.head, options.head ? "--head" : "--expect", action == "audit",
                   "audit"),
-          belongs(options.since || options.output || options.format || options.key, "--since, -o, --format and --key",
-                  action == "changes", "changes"),
+          belongs(options.since.has_value(), "--since", action == "changes", "changes"),
+          belongs(options.output.has_value(), "-o", action == "changes", "changes"),
+          belongs(options.format.has_value(), "--format", action == "changes", "changes"),
+          belongs(options.key.has_value(), "--key", action == "changes", "changes"),
           belongs(request.reason.has_value(), "--reason", batchAction, "void and the changes of a batch's state"),
-          belongs(request.json, "--json", action == "state", "list, show and state")}) {
+          belongs(request.json, "--json", action == "state" || action == "list" || action == "show",
+                  "list, show and state")}) {
         if (problem) {
             return problem;
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request) {
+    const std::string action(request.words.at(0));
+    const BatchLifeOptions& options = request.options;
+    const std::size_t operands = request.words.size() - 1;
+    if (std::optional<std::string> problem = lifeOptionsProblem(action, request)) {
+        return problem;
+    }
+    const bool batchAction = actionNamed(action).has_value() || action == "valid-until";
     if (batchAction) {
         const std::size_t wanted = action == "valid-until" ? 2 : 1;
         if (operands != wanted) {

@@ -33,6 +33,8 @@ struct BatchLifeRequest {
 [[nodiscard]] bool isLifeAction(std::string_view word) noexcept;
 // The first problem with the action's operands and options, or nothing.
 [[nodiscard]] std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request);
+// The first option of the life actions given to another action (list, show or void), or nothing.
+[[nodiscard]] std::optional<std::string> lifeOptionsProblem(std::string_view action, const BatchLifeRequest& request);
 // Carries out a request that has no problem.
 [[nodiscard]] CommandOutput runLifeAction(BatchRegister& reg, const BatchLifeRequest& request, const Actor& actor);
 

@@ -112,8 +112,9 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
         return problem;
     }
     const std::vector<std::string_view>& words = request.words;
+    const BatchLifeRequest life{words, request, std::nullopt, false};
     if (words.empty()) {
-        return std::nullopt;
+        return lifeOptionsProblem("list", life);
     }
     request.action = std::string(words[0]);
     if (isLifeAction(request.action)) {
@@ -124,6 +125,9 @@ std::optional<std::string> parse(std::span<const std::string_view> args, Batches
     }
     if (words.size() != 2) {
         return request.action + " takes one batch id";
+    }
+    if (std::optional<std::string> problem = lifeOptionsProblem(request.action, life)) {
+        return problem;
     }
     std::int64_t id = 0;
     const auto [end, failure] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), id);
