@@ -73,7 +73,7 @@ void stateChangeAgainst100000BatchesAnd1MillionEvents(benchmark::State& state) {
     BatchLife life(reg);
     const CardSpan carton{"56M5FA1B2C1050000100", "56M5FA1B2C1050000199"};
     const Actor actor = Actor::ofThisProcess();
-    bool lock = true;
+    static bool lock = true; // the carton's next change, across the runs the library makes
     for (auto _ : state) {
         const std::optional<LifeChange> change =
             life.change(50000, lock ? BatchAction::Lock : BatchAction::Unlock, carton, "bench", actor);
