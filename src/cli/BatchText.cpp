@@ -130,6 +130,7 @@ std::string batchDetails(const BatchRecord& batch) {
         field("file SHA-256", batch.file->sha256);
     }
     field("state", std::string(stateName(batch.state)));
+    field("valid until", batch.validUntil);
     if (batch.state == BatchState::Void) {
         field("voided", batch.voidedAt + " by " + batch.voidedBy);
         field("reason", batch.voidReason);
@@ -162,7 +163,8 @@ std::string batchJson(const BatchRecord& batch) {
                        ", \"passwordLength\": " + std::to_string(batch.passwordLength) +
                        ", \"noLookalikes\": " + (batch.noLookalikes ? "true" : "false") +
                        ", \"checkCharacter\": " + (batch.checkScheme.empty() ? "null" : jsonString(batch.checkScheme)) +
-                       ", \"state\": " + jsonString(std::string(stateName(batch.state)));
+                       ", \"state\": " + jsonString(std::string(stateName(batch.state))) +
+                       ", \"validUntil\": " + (batch.validUntil.empty() ? "null" : jsonString(batch.validUntil));
     if (const std::optional<PasswordStrength> strength = strengthOf(batch)) {
         text += ", \"strength\": {\"bits\": " + jsonNumber(strength->bits) +
                 ", \"possiblePasswordsLog2\": " + jsonNumber(strength->spaceLog2) +

@@ -1,7 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include "cli/BatchLifeActions.h"
 #include "cli/OptionTable.h"
 #include "cli/RegisterOption.h"
+#include "register/BatchLife.h"
 #include "text/PrintableText.h"
 #include "cli/PasswordClassHelp.h"
 #include "engine/CheckCharacter.h"
@@ -236,6 +238,19 @@ const OptionTable<CliOptions>& generateOptions() {
                 "none) before the first line: numbers issued already stop the\n"
                 "run with exit status 3 and nothing written",
                 keepRegister(&CliOptions::registerLocation)},
+            Row{"--valid-until", "", "DATE",
+                "record in the register that the batch's cards may be redeemed\n"
+                "until the end of DATE (YYYY-MM-DD, UTC; today or later)",
+                [](CliOptions& options, OptionValue value) {
+                    if (!isCalendarDate(value.text)) {
+                        return inQuotes(value.text) + " is not a date: --valid-until takes YYYY-MM-DD";
+                    }
+                    if (value.text < utcToday()) {
+                        return "--valid-until " + std::string(value.text) + " is past: the batch would never be valid";
+                    }
+                    options.validUntil = std::string(value.text);
+                    return std::string();
+                }},
             Row{"--help", "-h", "", "show this help", switchOn(&CliOptions::help)},
             Row{"--version", "", "", "show the version", switchOn(&CliOptions::version)},
         },

@@ -25,6 +25,8 @@ struct CliOptions {
     SheetOptions sheet;
     // --register: a file path or a postgresql:// URI; wins over CARDGEN_REGISTER.
     std::optional<std::string> registerLocation;
+    // --valid-until: the batch's last day (YYYY-MM-DD, UTC), recorded in the register.
+    std::optional<std::string> validUntil;
     bool help = false;
     bool version = false;
 };

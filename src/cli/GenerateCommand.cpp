@@ -136,12 +136,17 @@ public:
             }
         }
 
+        if (options_.validUntil && !env_.registers.forRun(options_.registerLocation)) {
+            return report("--valid-until is kept in the register: name one with --register or CARDGEN_REGISTER",
+                          exitStatus::kBadInput);
+        }
         // The numbers are held before anything is written; a run of no lines issues none.
         std::unique_ptr<RunReservation> reservation;
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
             location && batch.count > 0) {
             try {
-                reservation = std::make_unique<RunReservation>(*location, batch, Actor::ofThisProcess());
+                reservation = std::make_unique<RunReservation>(*location, batch, Actor::ofThisProcess(),
+                                                               options_.validUntil.value_or(""));
             } catch (const RegisterError& error) {
                 if (stopRequested()) {
                     return exitStatus::kStoppedBase + *env_.stopSignal;

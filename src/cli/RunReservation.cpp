@@ -7,9 +7,11 @@
 
 namespace cardgen {
 
-RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor)
+RunReservation::RunReservation(const std::string& location, const BatchDescription& batch, Actor actor,
+                               const std::string& validUntil)
     : register_(std::make_unique<BatchRegister>(connectRegister(location))), actor_(std::move(actor)) {
     BatchRecord record = batchOf(IssuedBatch::planned(batch), "cli", actor_);
+    record.validUntil = validUntil;
     record.runProcess = thisProcessMark();
     const RecordOutcome outcome = register_->record(std::move(record), OverlapPolicy::Refuse);
     id_ = outcome.id;

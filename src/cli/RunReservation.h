@@ -22,7 +22,8 @@ namespace cardgen {
 class RunReservation {
 public:
     // Opens the register at location and reserves; overlap() tells whether it was refused.
-    RunReservation(const std::string& location, const BatchDescription& batch, Actor actor);
+    RunReservation(const std::string& location, const BatchDescription& batch, Actor actor,
+                   const std::string& validUntil = {});
 
     [[nodiscard]] const std::optional<Overlap>& overlap() const noexcept { return overlap_; }
     [[nodiscard]] std::string location() const { return register_->location(); }

@@ -7,18 +7,6 @@
 
 namespace cardgen {
 
-std::string_view stateName(BatchState state) noexcept {
-    switch (state) {
-    case BatchState::Pending:
-        return "pending";
-    case BatchState::Issued:
-        return "issued";
-    case BatchState::Void:
-        return "void";
-    }
-    return "pending";
-}
-
 std::string utcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};

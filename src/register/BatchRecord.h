@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BatchState.h"
 #include "engine/DigitBlock.h"
 
 #include <cstdint>
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace cardgen {
-
-// Pending: reserved by a run that has not finished; Issued: out; Void: withdrawn,
-// its numbers free again.
-enum class BatchState { Pending, Issued, Void };
-
-[[nodiscard]] std::string_view stateName(BatchState state) noexcept;
 
 // A written list as it was written.
 struct FileFacts {
@@ -40,6 +35,7 @@ struct BatchRecord {
     std::optional<FileFacts> file;
     std::vector<DigitBlock> blocks; // normalized
     BatchState state = BatchState::Pending;
+    std::string validUntil; // the last day (UTC) its cards may be redeemed, 2026-12-31; empty for no end
     std::string voidReason;
     std::string voidedBy; // user@host
     std::string voidedAt;

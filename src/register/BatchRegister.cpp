@@ -1,5 +1,6 @@
 #include "register/BatchRegister.h"
 
+#include "register/BatchLife.h"
 #include "register/ClaimedNumbers.h"
 #include "register/PostgresConnection.h"
 #include "register/RegisterError.h"
@@ -15,26 +16,23 @@ namespace {
 const std::string kBatchColumns =
     "id, created_at, os_user, host, front_end, face_value_code, batch_code, card_count, password_mode, "
     "password_length, file_path, file_size, file_sha256, state, void_reason, voided_by, voided_at, "
-    "overlap_batch, overlap_card, no_lookalikes, check_scheme, run_process";
+    "overlap_batch, overlap_card, no_lookalikes, check_scheme, valid_until, run_process";
 
-// The same in a register of an earlier version: the columns it does not have yet read as NULL.
+// The same in a register of an earlier version: what it does not hold reads as NULL.
 std::string batchColumnsOf(int version) {
-    if (version >= 3) {
+    if (version >= kClaimsAsWrittenVersion) {
         return kBatchColumns;
     }
-    const std::string second = kBatchColumns.substr(0, kBatchColumns.find(", run_process")) + ", NULL";
-    return version == 2 ? second : second.substr(0, second.find(", no_lookalikes")) + ", NULL, NULL, NULL";
+    const std::string logged = kBatchColumns.substr(0, kBatchColumns.find(", run_process")) + ", NULL";
+    if (version >= kEventLogVersion) {
+        return logged;
+    }
+    const std::string drawn = logged.substr(0, logged.find(", valid_until")) + ", NULL, NULL";
+    return version >= 2 ? drawn : drawn.substr(0, drawn.find(", no_lookalikes")) + ", NULL, NULL, NULL, NULL";
 }
 
 std::int64_t number(const std::optional<std::string>& value) {
     return value ? std::stoll(*value) : 0;
-}
-
-BatchState stateOf(const std::string& name) {
-    if (name == "void") {
-        return BatchState::Void;
-    }
-    return name == "issued" ? BatchState::Issued : BatchState::Pending;
 }
 
 BatchRecord batchOfRow(const SqlRow& row) {
@@ -52,7 +50,7 @@ BatchRecord batchOfRow(const SqlRow& row) {
     if (row[10]) {
         batch.file = FileFacts{*row[10], number(row[11]), row[12].value_or("")};
     }
-    batch.state = stateOf(row[13].value_or(""));
+    batch.state = stateNamed(row[13].value_or("")).value_or(BatchState::Pending);
     batch.voidReason = row[14].value_or("");
     batch.voidedBy = row[15].value_or("");
     batch.voidedAt = row[16].value_or("");
@@ -62,7 +60,8 @@ BatchRecord batchOfRow(const SqlRow& row) {
     batch.overlapCard = row[18].value_or("");
     batch.noLookalikes = number(row[19]) != 0;
     batch.checkScheme = row[20].value_or("");
-    batch.runProcess = row[21].value_or("");
+    batch.validUntil = row[21].value_or("");
+    batch.runProcess = row[22].value_or("");
     return batch;
 }
 
@@ -114,6 +113,13 @@ template <typename Work> auto BatchRegister::inTransaction(bool write, Work work
     }
 }
 
+void BatchRegister::inTransactionOf(bool write, const std::function<void()>& work) {
+    inTransaction(write, [&] {
+        work();
+        return 0;
+    });
+}
+
 BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, RegisterUse use)
     : connection_(std::move(connection)), batchColumns_(kBatchColumns) {
     // Reading the version first lets a read-only but current register be listed.
@@ -145,7 +151,12 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, Register
             const int before = connection_->schemaVersion();
             for (int to = before + 1; to <= kRegisterSchemaVersion; ++to) {
                 connection_->migrateTo(to);
+                batchColumns_ = batchColumnsOf(to); // batches are read as this version holds them
+                if (to == kEventLogVersion) { // the batches of before start the chain
+                    BatchLife::startChain(*connection_, [&](std::int64_t id) { return load(id, true); });
+                }
             }
+            batchColumns_ = kBatchColumns;
             if (before >= 1 && before < kClaimsAsWrittenVersion) {
                 claimAgain();
             }
@@ -220,7 +231,8 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
         const std::vector<SqlRow> inserted = connection_->query(
             "INSERT INTO batch (created_at, os_user, host, front_end, face_value_code, batch_code, card_count, "
             "password_mode, password_length, file_path, file_size, file_sha256, state, no_lookalikes, check_scheme, "
-            "run_process) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16) RETURNING id",
+            "valid_until, run_process) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) "
+            "RETURNING id",
             {batch.createdAt, batch.user, batch.host, batch.frontEnd, SqlBytes{batch.faceValueCode},
              SqlBytes{batch.batchCode}, batch.count, batch.passwordMode, std::int64_t{batch.passwordLength},
              batch.file ? SqlValue(batch.file->path) : SqlValue(nullptr),
@@ -228,6 +240,7 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
              batch.file ? SqlValue(batch.file->sha256) : SqlValue(nullptr), std::string(stateName(batch.state)),
              std::int64_t{batch.noLookalikes ? 1 : 0},
              batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme),
+             batch.validUntil.empty() ? SqlValue(nullptr) : SqlValue(batch.validUntil),
              batch.runProcess.empty() ? SqlValue(nullptr) : SqlValue(batch.runProcess)});
         outcome.id = number(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
@@ -252,21 +265,30 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
             connection_->query("UPDATE batch SET overlap_batch = $1, overlap_card = $2 WHERE id = $3",
                                {outcome.overlap->earlier.id, SqlBytes{outcome.overlap->firstSharedCard}, outcome.id});
         }
+        batch.id = outcome.id;
+        BatchLife::recordBatchEvent(*connection_, batch, policy == OverlapPolicy::Record ? "issue" : "reserve", "",
+                                    Actor{batch.user, batch.host, batch.createdAt});
         return outcome;
     });
 }
 
 bool BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& file) {
     return inTransaction(true, [&] {
-        if (file) {
-            return !connection_
-                        ->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
-                                "WHERE id = $4 AND state = 'pending' RETURNING id",
-                                {file->path, file->size, file->sha256, id})
-                        .empty();
+        // Within the write lock: a batch voided meanwhile stays void.
+        std::optional<BatchRecord> batch = load(id, true);
+        if (!batch || batch->state != BatchState::Pending) {
+            return false;
         }
-        return !connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending' RETURNING id", {id})
-                    .empty();
+        if (file) {
+            connection_->query("UPDATE batch SET state = 'issued', file_path = $1, file_size = $2, file_sha256 = $3 "
+                               "WHERE id = $4 AND state = 'pending'",
+                               {file->path, file->size, file->sha256, id});
+        } else {
+            connection_->query("UPDATE batch SET state = 'issued' WHERE id = $1 AND state = 'pending'", {id});
+        }
+        batch->state = BatchState::Issued;
+        BatchLife::recordBatchEvent(*connection_, *batch, "issue", "", Actor::ofThisProcess());
+        return true;
     });
 }
 
@@ -278,6 +300,9 @@ bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const 
         }
         connection_->query("UPDATE batch SET state = 'void', void_reason = $1, voided_by = $2, voided_at = $3 WHERE id = $4",
                            {reason, actor.user + "@" + actor.host, actor.time, id});
+        BatchRecord voided = *batch;
+        voided.state = BatchState::Void;
+        BatchLife::recordBatchEvent(*connection_, voided, "void", reason, actor);
         connection_->query("DELETE FROM claim WHERE batch = $1", {id});
         // Live batches recorded over these numbers with the overlap marked now hold them.
         for (const DigitBlock& made : batch->blocks) {

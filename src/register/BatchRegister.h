@@ -4,6 +4,7 @@
 #include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,11 @@ public:
     [[nodiscard]] std::string location() const { return connection_->location(); }
 
 private:
+    friend class BatchLife;
+
     template <typename Work> auto inTransaction(bool write, Work work);
+    // The same for work in another file.
+    void inTransactionOf(bool write, const std::function<void()>& work);
     RecordOutcome recordLocked(BatchRecord batch, OverlapPolicy policy);
     std::optional<BatchRecord> load(std::int64_t id, bool withBlocks);
     // Claims every live batch's numbers anew, oldest first, as this version claims them.

@@ -292,7 +292,7 @@ void PostgresConnection::migrateTo(int to) {
         query("CREATE TABLE cardgen_register (schema_version INTEGER NOT NULL)", {});
         query("INSERT INTO cardgen_register VALUES (0)", {});
     }
-    for (const std::string& statement : schemaStep(to, SqlDialect{"BIGSERIAL PRIMARY KEY", "BYTEA"})) {
+    for (const std::string& statement : schemaStep(to, SqlDialect{"BIGSERIAL PRIMARY KEY", "BYTEA", true})) {
         query(statement, {});
     }
     query("UPDATE cardgen_register SET schema_version = $1", {std::int64_t{to}});

@@ -1,5 +1,7 @@
 #include "register/RegisterSchema.h"
 
+#include "register/EventSchema.h"
+
 #include <stdexcept>
 
 namespace cardgen {
@@ -23,7 +25,10 @@ std::vector<std::string> schemaStep(int to, const SqlDialect& dialect) {
         // How the passwords were drawn and the card numbers checked; NULL in batches of before.
         return {"ALTER TABLE batch ADD COLUMN no_lookalikes BIGINT", "ALTER TABLE batch ADD COLUMN check_scheme TEXT"};
     }
-    if (to == 3) {
+    if (to == kEventLogVersion) {
+        return eventLogSchema(dialect);
+    }
+    if (to == kClaimsAsWrittenVersion) {
         // Which run holds a pending batch; the claims are made again from the batches' ranges.
         return {"ALTER TABLE batch ADD COLUMN run_process TEXT"};
     }

@@ -28,7 +28,7 @@ def readme_snippet():
     with open(README, encoding="utf-8") as f:
         text = f.read()
     blocks = re.findall(r"```python\n(.*?)```", text, re.S)
-    assert len(blocks) == 1, "the README should hold one Python snippet"
+    assert blocks, "the README should hold the server snippet"
     namespace = {}
     exec(blocks[0], namespace)
     return namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "register/BatchEvent.h"
+#include "register/SqlConnection.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace cardgen {
+
+// The register's events, stored append-only (the schema refuses to change or
+// delete one). Each call runs inside the caller's transaction.
+class EventLog {
+public:
+    explicit EventLog(SqlConnection& connection) noexcept : connection_(connection) {}
+
+    // Inside a write transaction: gives the event its sequence number and hashes
+    // after the last one and stores it.
+    BatchEvent append(BatchEvent event);
+    // The events after seq in order, read a page at a time; stops when visit gives false.
+    void read(std::int64_t after, const std::function<bool(const BatchEvent&)>& visit);
+    // The events of one batch, newest first.
+    [[nodiscard]] std::vector<BatchEvent> ofBatch(std::int64_t batch);
+
+private:
+    std::vector<BatchEvent> select(const std::string& where, const std::vector<SqlValue>& parameters);
+
+    SqlConnection& connection_;
+};
+
+} // namespace cardgen
