@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 #include <system_error>
+#include <thread>
 
 namespace cardgen {
 
@@ -154,7 +155,7 @@ std::string SqliteConnection::location() const {
     return path_.string();
 }
 
-void SqliteConnection::fail(int code, const std::string& doing) const {
+void SqliteConnection::fail(int code, const std::string& doing, std::chrono::steady_clock::time_point started) const {
     const int primary = code & 0xff;
     const std::string where = "the register " + location();
     if (primary == SQLITE_NOTADB) {
@@ -168,16 +169,35 @@ void SqliteConnection::fail(int code, const std::string& doing) const {
         throw RegisterError("cannot open " + where + ": " + detail + " (check the permissions of the file and its folder)");
     }
     if (primary == SQLITE_BUSY) {
-        throw RegisterError(where + " is busy: another program has held it for more than " +
-                            std::to_string(kBusyMilliseconds / 1000) + " seconds");
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        throw RegisterError(where + " is busy: another program holds it (" + detail + "; waited " +
+                            std::to_string(waited.count() / 1000) + "." + std::to_string(waited.count() % 1000 / 100) +
+                            " seconds of at most " + std::to_string(kBusyMilliseconds / 1000) + ")");
     }
     throw RegisterError(doing + " " + where + ": " + detail);
 }
 
 void SqliteConnection::execute(const std::string& sql) {
-    if (const int status = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); status != SQLITE_OK) {
-        fail(status, "cannot use");
+    const auto started = std::chrono::steady_clock::now();
+    int status = SQLITE_OK;
+    while ((status = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK &&
+           mayWaitAgain(status, started)) {
     }
+    if (status != SQLITE_OK) {
+        fail(status, "cannot use", started);
+    }
+}
+
+bool SqliteConnection::mayWaitAgain(int status, std::chrono::steady_clock::time_point started) const {
+    // SQLite gives up at once, without its busy handler, where waiting could deadlock
+    // (another connection setting the log up or recovering it); before a transaction
+    // holds anything the statement is simply tried again, within the same time.
+    if ((status & 0xff) != SQLITE_BUSY || sqlite3_txn_state(db_, nullptr) != SQLITE_TXN_NONE ||
+        std::chrono::steady_clock::now() - started > std::chrono::milliseconds(kBusyMilliseconds)) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
 }
 
 void SqliteConnection::beginWrite() {
@@ -213,14 +233,20 @@ std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::v
         }
     }
     std::vector<SqlRow> rows;
-    while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    const auto started = std::chrono::steady_clock::now();
+    while ((status = sqlite3_step(statement.get())) == SQLITE_ROW ||
+           (rows.empty() && status != SQLITE_DONE && mayWaitAgain(status, started) &&
+            sqlite3_reset(statement.get()) >= 0)) {
+        if (status != SQLITE_ROW) {
+            continue;
+        }
         SqlRow& row = rows.emplace_back();
         for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
             row.push_back(column(statement.get(), i));
         }
     }
     if (status != SQLITE_DONE) {
-        fail(status, "cannot use");
+        fail(status, "cannot use", started);
     }
     return rows;
 }

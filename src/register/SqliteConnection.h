@@ -3,6 +3,7 @@
 #include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
+#include <chrono>
 #include <filesystem>
 
 struct sqlite3;
@@ -29,7 +30,11 @@ public:
     void migrateTo(int to) override;
 
 private:
-    [[noreturn]] void fail(int code, const std::string& doing) const;
+    // Throws RegisterError for an SQLite status; a busy register says how long was waited since `started`.
+    [[noreturn]] void fail(int code, const std::string& doing,
+                           std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) const;
+    // Whether a busy statement outside a transaction should be tried again (after a short pause).
+    [[nodiscard]] bool mayWaitAgain(int status, std::chrono::steady_clock::time_point started) const;
     void execute(const std::string& sql);
     void open(const std::string& name, int flags);
     void openForReading();
