@@ -19,6 +19,9 @@
 #include "engine/PasswordStrength.h"
 #include "files/KeyFile.h"
 #include "register/RegisterError.h"
+#include "sealing/SealedSink.h"
+#include "sealing/SealingError.h"
+#include "sealing/SealingKeys.h"
 #include "sheets/PdfSheetWriter.h"
 #include "sheets/SheetCheck.h"
 
@@ -139,6 +142,17 @@ public:
             return report("--valid-until is kept in the register: name one with --register or CARDGEN_REGISTER",
                           exitStatus::kBadInput);
         }
+
+        // Every key is found and tried before anything is held or written.
+        const SealingOptions& sealing = options_.sealing;
+        if (sealing.encrypts() || sealing.signer) {
+            try {
+                sealingKeys_ = findSealingKeys(sealing.recipients, sealing.signer);
+            } catch (const SealingError& error) {
+                return report(printableText(error.what()) + "; nothing written", exitStatus::kBadInput);
+            }
+        }
+
         // The numbers are held before anything is written; a run of no lines issues none.
         std::unique_ptr<RunReservation> reservation;
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
@@ -232,7 +246,7 @@ private:
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
         if (!options_.outputPath) {
-            return reserving(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal));
+            return reserving(sealed(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal)));
         }
         auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
         if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
@@ -245,7 +259,15 @@ private:
         if (reservation_ != nullptr && !file->isStream()) {
             reservation_->writesFile(*options_.outputPath);
         }
-        return reserving(std::move(file));
+        return reserving(sealed(std::move(file)));
+    }
+
+    // Encrypted as it is made, when asked for; else as it is.
+    std::unique_ptr<OutputSink> sealed(std::unique_ptr<OutputSink> file) {
+        if (!options_.sealing.encrypts()) {
+            return file;
+        }
+        return std::make_unique<SealedSink>(std::move(file), *sealingKeys_, env_.stopSignal);
     }
 
     // The register sees the bytes that really go out, in the list's own layout.
@@ -380,6 +402,7 @@ private:
     CliEnvironment& env_;
     ListFileSink* listFileSink_ = nullptr;
     RunReservation* reservation_ = nullptr;
+    std::optional<SealingKeys> sealingKeys_;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "files/Sha256.h"
 #include "verify/ListVerifier.h"
 #include "platform/SecureBytes.h"
+#include "sealing/DecryptedStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -263,8 +264,14 @@ public:
         if (!list.error().empty()) {
             return usage(list.error());
         }
+        // An encrypted list is decrypted as it is read; its plaintext stays in memory.
+        std::optional<DecryptedStream> decrypted;
+        if (isEncryptedMessage(list.fd())) {
+            decrypted.emplace(list.fd());
+        }
+        const int listFd = decrypted ? decrypted->fd() : list.fd();
         VerifyInput input;
-        input.listFd = list.fd();
+        input.listFd = listFd;
         input.listBytes = list.size();
         input.stop = env_.stopSignal;
         // Half of what this process may use: the machine's memory or its control group's limit.
@@ -331,6 +338,30 @@ public:
         if (report.stopped) {
             return exitStatus::kStoppedBase + *env_.stopSignal;
         }
+        std::string sealLine;
+        if (decrypted) {
+            // The whole message is read, so that its integrity and signature are checked.
+            readRest(listFd, digest);
+            const DecryptionOutcome outcome = decrypted->finish();
+            if (!outcome.error.empty()) {
+                return usage("cannot decrypt " + inQuotes(*options_.list) + " (encrypted to " +
+                             (outcome.recipients.empty() ? std::string("no key named") : outcome.recipients) +
+                             "): " + printableText(outcome.error));
+            }
+            sealLine = "encrypted to " + outcome.recipients;
+            if (!outcome.signer.empty()) {
+                sealLine += outcome.signatureGood ? "; signed by " + outcome.signer + ", good signature"
+                                                  : "; signed by " + outcome.signer + ", BAD signature: " +
+                                                        printableText(outcome.signatureProblem);
+                if (!outcome.signatureGood) {
+                    report.problems.insert(report.problems.begin(),
+                                           Problem{ProblemFile::List, 0, "the signature does not verify"});
+                    report.problems.resize(std::min(report.problems.size(), ProblemLog::kKept));
+                    ++report.problemCount;
+                }
+            }
+            sealLine += "\n";
+        }
         if (report.isHashFile) {
             return usage(inQuotes(*options_.list) +
                          " is a hash file, not a list: give the list first and the hash file with --hashes");
@@ -345,7 +376,7 @@ public:
             ++report.problemCount;
         } else if (reg) {
             // The digest is of the whole file, also past where the checks gave up.
-            readRest(list.fd(), digest);
+            readRest(listFd, digest);
             try {
                 const RegisterMatch match = matchInRegister(*reg, digest.hex(), report);
                 if (match.batch) {
@@ -360,7 +391,7 @@ public:
                 return usage(printableText(error.what()));
             }
         }
-        say(env_.outputFd, describe(report, options_, registerLine));
+        say(env_.outputFd, describe(report, options_, sealLine + registerLine));
         return report.clean() ? exitStatus::kDone : exitStatus::kFailed;
     }
 
