@@ -240,12 +240,22 @@ const OptionTable<CliOptions>& generateOptions() {
                     return v.text.empty() ? "option --encrypt-to needs a key" : std::string();
                 }},
             Row{"--sign-with", "", "KEY",
-                "also sign the encrypted list with this secret key of the\n"
-                "keyring",
+                "also sign the encrypted list and the manifest with this\n"
+                "secret key of the keyring",
                 [](CliOptions& o, Value v) {
                     o.sealing.signer = std::string(v.text);
                     return v.text.empty() ? "option --sign-with needs a key" : std::string();
                 }},
+            Row{"--manifest", "", "FILE",
+                "write a JSON control record of the run: codes, count,\n"
+                "ranges, layout and for each file its size and SHA-256; with\n"
+                "--sign-with also FILE.asc, its detached signature",
+                [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.sealing.manifestPath); }},
+            Row{"--split-every", "", "N",
+                "cut the list into parts of N lines, numbered before the\n"
+                "first extension of -o (carton.txt.gpg: carton.0001.txt.gpg,\n"
+                "...), each encrypted on its own; all made final together",
+                [](CliOptions& o, Value v) { return o.sealing.setSplitEvery(v.text); }},
             Row{"--register", "", "REG",
                 "reserve the run's card numbers in the register REG (a file\n"
                 "path or a postgresql:// URI; default CARDGEN_REGISTER, else\n"

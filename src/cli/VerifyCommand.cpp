@@ -6,6 +6,7 @@
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
+#include "cli/ManifestCheck.h"
 #include "cli/RegisterMatch.h"
 #include "files/KeyFile.h"
 #include "register/RegisterError.h"
@@ -34,7 +35,9 @@ namespace {
 // The option lines go at {options}.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
-Checks a list before it is sent: txt, csv or jsonl, told apart by its content.
+       cardgen-cli verify --manifest FILE
+Checks a list before it is sent: txt, csv or jsonl, told apart by its content,
+decrypted as it is read when it is encrypted (gpg-agent and your secret key).
 Every line must be a card number and a password; every password of the same
 class and length; no card number twice. Reports the number of cards, the
 card-number ranges, the password class and length and how many passwords are
@@ -61,6 +64,7 @@ struct VerifyOptions {
     std::optional<std::string> hashes;
     std::optional<std::string> key;
     std::optional<std::string> registerLocation;
+    std::optional<std::string> manifest;
     bool help = false;
 };
 
@@ -79,6 +83,11 @@ const OptionTable<VerifyOptions>& verifyOptions() {
                 "file path or a postgresql:// URI) as it was written: a batch\n"
                 "that is not void has the list's SHA-256 and card numbers",
                 keepText(&VerifyOptions::registerLocation)},
+            Row{"--manifest", "", "FILE",
+                "check every file the manifest names instead of one list:\n"
+                "there, its size and SHA-256, its cards (decrypted when it is\n"
+                "encrypted), and FILE.asc, the manifest's signature, if any",
+                keepText(&VerifyOptions::manifest)},
             Row{"--help", "-h", "", "show this help", switchOn(&VerifyOptions::help)},
         },
         OptionWording<VerifyOptions>{
@@ -104,6 +113,11 @@ std::string parse(std::span<const std::string_view> args, VerifyOptions& options
     }
     if (options.help) {
         return {};
+    }
+    if (options.manifest) {
+        return options.list || options.hashes || options.key || options.registerLocation
+                   ? "verify --manifest checks the files the manifest names, and takes no list or other option"
+                   : "";
     }
     if (!options.list) {
         return "verify needs a list to check (see verify --help)";
@@ -418,6 +432,9 @@ int runVerify(std::span<const std::string_view> args, CliEnvironment& environmen
     if (options.help) {
         return writeAll(*environment.fileSystem, environment.outputFd, verifyHelp()).written() ? exitStatus::kDone
                                                                                         : exitStatus::kFailed;
+    }
+    if (options.manifest) {
+        return checkManifest(*options.manifest, environment);
     }
     return Verify(options, environment).run();
 }

@@ -62,6 +62,11 @@ GpgKey keyringKey(gpgme_ctx_t ctx, const std::string& name, bool secret, std::st
         throw SealingError("cannot look up " + std::string(role) + " " + quoted(name) + ": " + gpgErrorText(error));
     }
     std::vector<GpgKey> keys = listed(ctx);
+    if (keys.empty() && secret && gpgme_op_keylist_start(ctx, name.c_str(), 0) == 0 && !listed(ctx).empty()) {
+        // Secret keys are the agent's: without one they are not seen.
+        throw SealingError(std::string(role) + " " + quoted(name) +
+                           ": its secret key is not at hand (not in this keyring, or no gpg-agent to reach it)");
+    }
     if (keys.empty()) {
         throw SealingError(std::string(role) + " " + quoted(name) + " is neither a key file nor a " +
                            (secret ? "secret key" : "key") + " in the keyring");
