@@ -2,12 +2,13 @@
 """The print house's delivery run for real on GnuPG, in a keyring of its own made by
 the test (no keyserver, no network): encrypted lists, their parts and manifest,
 signatures, verify, bad keys and a run killed part way.
-Usage: sealed_delivery_test.py path/to/cardgen-cli"""
+Usage: sealed_delivery_test.py path/to/cardgen-cli path/to/README.md"""
 
 import hashlib
 import json
 import os
 import random
+import re
 import signal
 import time
 import stat
@@ -17,6 +18,7 @@ import tempfile
 import unittest
 
 CLI = None
+README = None
 HOME = None  # the keyring's folder and its keys, made once for every test
 KEYS = {}
 
@@ -288,9 +290,42 @@ class KillTest(Folder):
                 self.assertEqual(os.listdir(self.tmpdir), [])
 
 
+class ReadmeTest(Folder):
+    def test_the_print_house_round_trip(self):
+        """The README's commands as they stand, in a keyring of their own; gpg in batch mode."""
+        with open(README, encoding="utf-8") as f:
+            text = f.read()
+        block = re.search(r"### Sealed delivery to the print house\n.*?```sh\n(.*?)```", text, re.S).group(1)
+        bin_dir, home = self.path("bin"), self.path("home")
+        os.mkdir(bin_dir)
+        os.mkdir(home, 0o700)
+        os.symlink(CLI, os.path.join(bin_dir, "cardgen-cli"))
+        with open(os.path.join(bin_dir, "gpg"), "w") as f:
+            f.write('#!/bin/sh\nexec /usr/bin/gpg --batch --pinentry-mode loopback --passphrase "" "$@"\n')
+        os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
+        env = dict(self.env, GNUPGHOME=home, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        try:
+            subprocess.run(["gpg", "--quick-gen-key", "Card Office <office@example.org>", "ed25519", "sign", "never"],
+                           env=env, check=True, capture_output=True)
+            work = self.path("work")
+            os.mkdir(work)
+            result = subprocess.run(["bash", "-euo", "pipefail", "-c", block], cwd=work, env=env,
+                                    capture_output=True, timeout=600)
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+            self.assertIn(b"no problems found", result.stdout)
+            names = sorted(os.listdir(work))
+            self.assertEqual(names[:2], ["carton.0001.txt", "carton.0001.txt.gpg"])
+            self.assertEqual(names[-4:], ["carton.0100.txt.gpg", "carton.json", "carton.json.asc", "print-house.asc"])
+            with open(os.path.join(work, "carton.0001.txt"), "rb") as f:
+                self.assertEqual(len(f.read().splitlines()), 1000)
+        finally:
+            subprocess.run(["gpgconf", "--homedir", home, "--kill", "gpg-agent"], check=False)
+
+
 def main():
-    global CLI, HOME
+    global CLI, HOME, README
     CLI = os.path.abspath(sys.argv.pop(1))
+    README = os.path.abspath(sys.argv.pop(1))
     with tempfile.TemporaryDirectory() as home:
         HOME = os.environ["GNUPGHOME"] = home
         make_keys()
