@@ -42,6 +42,8 @@ def make_keys():
     KEYS["printer"] = fingerprint_of("print@example.org")
     gpg("--quick-gen-key", "Card Office <office@example.org>", "ed25519", "sign", "never")
     KEYS["sender"] = fingerprint_of("office@example.org")
+    gpg("--passphrase", "secret", "--quick-gen-key", "Locked Office <locked@example.org>", "ed25519", "sign", "never")
+    KEYS["locked"] = fingerprint_of("locked@example.org")
     # Made two years ago to last a day.
     gpg("--faked-system-time", "20200101T000000", "--quick-gen-key", "Old House <old@example.org>",
         "future-default", "default", "1d")
@@ -167,6 +169,8 @@ class DeliveryTest(Folder):
         self.assertNoPasswordIn(whole, [self.path("out"), self.tmpdir])
         result = self.cli("verify", "--manifest", self.path("out/carton.json"))
         self.assertIn(b"good signature", result.stdout)
+        part = self.cli("verify", self.path("out/carton.0001.txt.gpg")).stdout
+        self.assertIn(("signed by %s, good signature" % KEYS["sender"]).encode(), part)
 
     def test_csv_parts_each_have_the_header(self):
         manifest = self.deliver("--format", "csv", count="5", every="2")
@@ -246,15 +250,19 @@ class BadInputTest(Folder):
 
     def test_signing_needs_the_agent(self):
         """A keyring whose agent cannot be reached, and one whose key is locked with no way to unlock it."""
-        for setting, message in ((("gpg.conf", "no-autostart\n"), b"no gpg-agent"),):
+        cases = ((("gpg.conf", "no-autostart\n"), KEYS["sender"], b"no gpg-agent"),
+                 (("gpg-agent.conf", "pinentry-program /bin/false\n"), KEYS["locked"], b"cannot sign with"))
+        for setting, signer, message in cases:
             with self.subTest(setting):
                 home = self.path("home")
                 subprocess.run(["cp", "-a", HOME, home], check=True)
                 subprocess.run(["gpgconf", "--homedir", home, "--kill", "gpg-agent"], check=False)
                 with open(os.path.join(home, setting[0]), "a") as f:
                     f.write(setting[1])
-                result = run("--count", "10", "--encrypt-to", KEYS["printer"], "--sign-with", KEYS["sender"],
+                result = run("--count", "10", "--encrypt-to", KEYS["printer"], "--sign-with", signer,
                              "-o", self.path("cards.gpg"), env=dict(self.env, GNUPGHOME=home))
+                subprocess.run(["gpgconf", "--homedir", home, "--kill", "gpg-agent"], check=False)
+                subprocess.run(["rm", "-rf", home], check=True)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(self.path("cards.gpg")))
