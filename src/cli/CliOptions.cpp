@@ -316,7 +316,7 @@ CliParseResult parseCliOptions(std::span<const std::string_view> args) {
         result.error = result.options.sheet.check(result.options.listFile.pdf);
     }
     if (result.ok()) {
-        result.error = result.options.sealing.check(result.options.outputPath);
+        result.error = result.options.sealing.check(result.options.outputPath, result.options.listFile.pdf);
     }
     return result;
 }

@@ -18,7 +18,11 @@ std::string SealingOptions::setSplitEvery(std::string_view value) {
     return {};
 }
 
-std::string SealingOptions::check(const std::optional<std::filesystem::path>& outputPath) const {
+std::string SealingOptions::check(const std::optional<std::filesystem::path>& outputPath, bool pdf) const {
+    if (pdf && (manifestPath || splitEvery > 0)) {
+        return std::string(manifestPath ? "--manifest" : "--split-every") +
+               " counts lines of a list; --format pdf makes pages of cards";
+    }
     if (signer && !encrypts() && !manifestPath) {
         return "--sign-with signs the encrypted list (--encrypt-to) or the manifest (--manifest); give one of them";
     }

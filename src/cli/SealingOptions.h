@@ -20,8 +20,9 @@ struct SealingOptions {
 
     // --split-every by its value; gives what is wrong with it, or empty.
     [[nodiscard]] std::string setSplitEvery(std::string_view value);
-    // What is wrong with the options taken together, or empty; outputPath is -o's file.
-    [[nodiscard]] std::string check(const std::optional<std::filesystem::path>& outputPath) const;
+    // What is wrong with the options taken together, or empty; outputPath is -o's file, pdf
+    // whether the list is a sheet of cards rather than lines.
+    [[nodiscard]] std::string check(const std::optional<std::filesystem::path>& outputPath, bool pdf) const;
 };
 
 } // namespace cardgen

@@ -303,7 +303,7 @@ class ReadmeTest(Folder):
         """The README's commands as they stand, in a keyring of their own; gpg in batch mode."""
         with open(README, encoding="utf-8") as f:
             text = f.read()
-        block = re.search(r"### Sealed delivery to the print house\n.*?```sh\n(.*?)```", text, re.S).group(1)
+        block = re.search(r"## Sealed delivery to the print house\n.*?```sh\n(.*?)```", text, re.S).group(1)
         bin_dir, home = self.path("bin"), self.path("home")
         os.mkdir(bin_dir)
         os.mkdir(home, 0o700)
