@@ -11,14 +11,16 @@
 namespace cardgen {
 
 // One part of a list cut into parts: written to an unnamed file beside its name,
-// its size and SHA-256 taken as the bytes go by. finish() only ends the writing;
-// commit() puts it in place, so that every part is made final together.
+// its size and SHA-256 taken as the bytes go by. finish() only ends the writing
+// and prepare() syncs it; commit() puts it in place, so that every part is made final together.
 class PartFile final : public OutputSink {
 public:
     PartFile(FileSystem& fileSystem, const volatile std::sig_atomic_t* stopSignal) : file_(fileSystem, stopSignal) {}
 
     [[nodiscard]] FileWriteResult open(const std::filesystem::path& path);
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    // Puts the part on disk, still unnamed.
+    [[nodiscard]] FileWriteResult prepare() override { return file_.prepare(); }
     [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override { file_.abandon(); }
     [[nodiscard]] FileWriteResult commit() { return file_.finish(); }
@@ -41,6 +43,7 @@ class BorrowedSink final : public OutputSink {
 public:
     explicit BorrowedSink(OutputSink& sink) noexcept : sink_(sink) {}
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override { return sink_.write(bytes); }
+    [[nodiscard]] FileWriteResult prepare() override { return sink_.prepare(); }
     [[nodiscard]] FileWriteResult finish() override { return sink_.finish(); }
     void abandon() noexcept override { sink_.abandon(); }
 

@@ -149,7 +149,10 @@ FileWriteResult PartedSink::write(std::span<const char> bytes) {
     return {};
 }
 
-FileWriteResult PartedSink::finish() {
+FileWriteResult PartedSink::prepare() {
+    if (prepared_) {
+        return {};
+    }
     if (current_ || parts_.empty()) {
         if (!current_) {
             if (const FileWriteResult error = startPart(); !error.written()) {
@@ -164,8 +167,6 @@ FileWriteResult PartedSink::finish() {
     if (const FileWriteResult error = close_(parts_, listDigest_.hex(), closing); !error.written()) {
         return error;
     }
-    // Every file is whole and unnamed before the first is put in place.
-    std::vector<std::unique_ptr<PartFile>> closingFiles;
     for (const ClosingFile& file : closing) {
         auto part = std::make_unique<PartFile>(fileSystem_, stopSignal_);
         failedPath_ = file.path;
@@ -175,23 +176,38 @@ FileWriteResult PartedSink::finish() {
         if (FileWriteResult error = part->write(file.bytes); !error.written()) {
             return error;
         }
-        closingFiles.push_back(std::move(part));
+        closingFiles_.push_back(std::move(part));
     }
-    for (auto* group : {&files_, &closingFiles}) {
-        for (std::size_t i = 0; i < group->size(); ++i) {
-            PartFile& file = *(*group)[i];
-            failedPath_ = file.path();
-            if (FileWriteResult error = file.commit(); !error.written()) {
-                unlinkPlaced();
-                for (auto& rest : *group) {
-                    rest->abandon();
-                }
+    // Every file is whole and on disk before the first takes its name.
+    for (auto* group : {&files_, &closingFiles_}) {
+        for (const auto& file : *group) {
+            failedPath_ = file->path();
+            if (FileWriteResult error = file->prepare(); !error.written()) {
                 return error;
             }
-            placed_.push_back(file.path());
+        }
+    }
+    prepared_ = true;
+    return {};
+}
+
+FileWriteResult PartedSink::finish() {
+    if (const FileWriteResult error = prepare(); !error.written()) {
+        return error;
+    }
+    for (auto* group : {&files_, &closingFiles_}) {
+        for (const auto& file : *group) {
+            failedPath_ = file->path();
+            if (FileWriteResult error = file->commit(); !error.written()) {
+                unlinkPlaced();
+                abandon();
+                return error;
+            }
+            placed_.push_back(file->path());
         }
     }
     files_.clear();
+    closingFiles_.clear();
     return {};
 }
 
@@ -207,10 +223,12 @@ void PartedSink::abandon() noexcept {
         current_->abandon();
         current_.reset();
     }
-    for (auto& file : files_) {
-        file->abandon();
+    for (auto* group : {&files_, &closingFiles_}) {
+        for (auto& file : *group) {
+            file->abandon();
+        }
+        group->clear();
     }
-    files_.clear();
 }
 
 } // namespace cardgen

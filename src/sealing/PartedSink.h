@@ -52,6 +52,9 @@ public:
                                        const std::vector<std::filesystem::path>& closingPaths);
 
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    // Ends the last part, makes the closing files and puts every file on disk, still unnamed.
+    [[nodiscard]] FileWriteResult prepare() override;
+    // Puts every file in place, the closing files last; none when one fails.
     [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override;
 
@@ -79,6 +82,8 @@ private:
     std::size_t next_ = 0;                // the part that comes next
     std::unique_ptr<Sha256> plainDigest_; // of the part being written
     Sha256 listDigest_;                   // of the whole list, its header once
+    std::vector<std::unique_ptr<PartFile>> closingFiles_;
+    bool prepared_ = false;
     std::vector<std::filesystem::path> placed_;
     std::filesystem::path failedPath_;
 };

@@ -186,7 +186,24 @@ FileWriteResult SealedSink::write(std::span<const char> bytes) {
     }
 }
 
+FileWriteResult SealedSink::prepare() {
+    if (const FileWriteResult error = endMessage(); !error.written()) {
+        return error;
+    }
+    return sealed_->prepare();
+}
+
 FileWriteResult SealedSink::finish() {
+    if (const FileWriteResult error = endMessage(); !error.written()) {
+        return error;
+    }
+    return sealed_->finish();
+}
+
+FileWriteResult SealedSink::endMessage() {
+    if (ended_) {
+        return {};
+    }
     {
         const std::lock_guard lock(mutex_);
         plainEnded_ = true;
@@ -208,7 +225,8 @@ FileWriteResult SealedSink::finish() {
     if (!workerError_.empty()) {
         return {EIO, "GnuPG could not encrypt: " + workerError_};
     }
-    return sealed_->finish();
+    ended_ = true;
+    return {};
 }
 
 void SealedSink::stopWorker() noexcept {

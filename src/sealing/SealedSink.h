@@ -32,6 +32,8 @@ public:
     SealedSink& operator=(const SealedSink&) = delete;
 
     [[nodiscard]] FileWriteResult write(std::span<const char> bytes) override;
+    // Ends the message and makes it durable in the sink under it.
+    [[nodiscard]] FileWriteResult prepare() override;
     // Ends the message and makes it final in the sink under it.
     [[nodiscard]] FileWriteResult finish() override;
     void abandon() noexcept override;
@@ -49,6 +51,8 @@ private:
     // Waits a little for the worker; false once a stop was asked for.
     bool waitForWorker(std::unique_lock<std::mutex>& lock);
     void stopWorker() noexcept;
+    // Ends the plaintext and hands on the rest of the message; once.
+    [[nodiscard]] FileWriteResult endMessage();
 
     std::unique_ptr<OutputSink> sealed_;
     const volatile std::sig_atomic_t* stopSignal_;
@@ -66,6 +70,7 @@ private:
     std::string workerError_;
     FileWriteResult sinkError_;
     bool abandoned_ = false;
+    bool ended_ = false;
     std::thread worker_; // last: it starts once everything above is there
 };
 
