@@ -232,6 +232,31 @@ const OptionTable<CliOptions>& generateOptions() {
                 [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.hashesPath); }},
             Row{"--key", "", "KEYFILE", "the key for --hashes (cardgen-cli keygen KEYFILE makes one)",
                 [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.listFile.keyPath); }},
+            Row{"--encrypt-to", "", "KEY",
+                "encrypt the list to KEY as it is made (may be given more\n"
+                "than once): an OpenPGP public key file, or a fingerprint or\n"
+                "user id of the keyring (GNUPGHOME); no plaintext is written",
+                [](CliOptions& o, Value v) {
+                    o.sealing.recipients.emplace_back(v.text);
+                    return v.text.empty() ? "option --encrypt-to needs a key" : std::string();
+                }},
+            Row{"--sign-with", "", "KEY",
+                "also sign the encrypted list and the manifest with this\n"
+                "secret key of the keyring",
+                [](CliOptions& o, Value v) {
+                    o.sealing.signer = std::string(v.text);
+                    return v.text.empty() ? "option --sign-with needs a key" : std::string();
+                }},
+            Row{"--manifest", "", "FILE",
+                "write a JSON control record of the run: codes, count,\n"
+                "ranges, layout and for each file its size and SHA-256; with\n"
+                "--sign-with also FILE.asc, its detached signature",
+                [](CliOptions& o, Value v) { return setFile(v.spelled, v.text, o.sealing.manifestPath); }},
+            Row{"--split-every", "", "N",
+                "cut the list into parts of N lines, numbered before the\n"
+                "first extension of -o (carton.txt.gpg: carton.0001.txt.gpg,\n"
+                "...), each encrypted on its own; all made final together",
+                [](CliOptions& o, Value v) { return o.sealing.setSplitEvery(v.text); }},
             Row{"--register", "", "REG",
                 "reserve the run's card numbers in the register REG (a file\n"
                 "path or a postgresql:// URI; default CARDGEN_REGISTER, else\n"
@@ -290,6 +315,9 @@ CliParseResult parseCliOptions(std::span<const std::string_view> args) {
     }
     if (result.ok()) {
         result.error = result.options.sheet.check(result.options.listFile.pdf);
+    }
+    if (result.ok()) {
+        result.error = result.options.sealing.check(result.options.outputPath, result.options.listFile.pdf);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/ListFileOptions.h"
 #include "cli/SheetOptions.h"
+#include "cli/SealingOptions.h"
 #include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 
@@ -23,6 +24,7 @@ struct CliOptions {
     std::optional<std::filesystem::path> outputPath;
     ListFileOptions listFile;
     SheetOptions sheet;
+    SealingOptions sealing;
     // --register: a file path or a postgresql:// URI; wins over CARDGEN_REGISTER.
     std::optional<std::string> registerLocation;
     // --valid-until: the batch's last day (YYYY-MM-DD, UTC), recorded in the register.

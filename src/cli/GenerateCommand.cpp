@@ -7,6 +7,7 @@
 #include "files/DescriptorSink.h"
 #include "files/ListFileSink.h"
 #include "files/WriteTarget.h"
+#include "files/ListRecordWriter.h"
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/ReservingSink.h"
@@ -19,12 +20,19 @@
 #include "engine/PasswordStrength.h"
 #include "files/KeyFile.h"
 #include "register/RegisterError.h"
+#include "cli/DeliveryManifest.h"
+#include "sealing/DetachedSignature.h"
+#include "sealing/PartedSink.h"
+#include "sealing/SealedSink.h"
+#include "sealing/SealingError.h"
+#include "sealing/SealingKeys.h"
 #include "sheets/PdfSheetWriter.h"
 #include "sheets/SheetCheck.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -140,6 +148,17 @@ public:
             return report("--valid-until is kept in the register: name one with --register or CARDGEN_REGISTER",
                           exitStatus::kBadInput);
         }
+
+        // Every key is found and tried before anything is held or written.
+        const SealingOptions& sealing = options_.sealing;
+        if (sealing.encrypts() || sealing.signer) {
+            try {
+                sealingKeys_ = findSealingKeys(sealing.recipients, sealing.signer);
+            } catch (const SealingError& error) {
+                return report(printableText(error.what()) + "; nothing written", exitStatus::kBadInput);
+            }
+        }
+
         // The numbers are held before anything is written; a run of no lines issues none.
         std::unique_ptr<RunReservation> reservation;
         if (const std::optional<std::string> location = env_.registers.forRun(options_.registerLocation);
@@ -208,7 +227,7 @@ private:
             return exitStatus::kStoppedBase + *env_.stopSignal;
         }
         giveUp("the output could not be opened");
-        return exitStatus::kFailed;
+        return openStatus_;
     }
 
     void reportStrength() {
@@ -236,7 +255,10 @@ private:
     std::unique_ptr<OutputSink> openOutput() {
         FileSystem& fileSystem = *env_.fileSystem;
         if (!options_.outputPath) {
-            return reserving(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal));
+            return reserving(sealed(std::make_unique<DescriptorSink>(fileSystem, env_.outputFd, false, env_.stopSignal)));
+        }
+        if (options_.sealing.manifestPath || options_.sealing.splitEvery > 0) {
+            return openDelivery();
         }
         auto file = std::make_unique<AtomicFileSink>(fileSystem, env_.stopSignal);
         if (const FileWriteResult opened = file->open(*options_.outputPath); !opened.written()) {
@@ -249,7 +271,83 @@ private:
         if (reservation_ != nullptr && !file->isStream()) {
             reservation_->writesFile(*options_.outputPath);
         }
-        return reserving(std::move(file));
+        return reserving(sealed(std::move(file)));
+    }
+
+    // The list as parts (or one file) with a manifest: every file is opened before the
+    // first line and made final with the others at the end.
+    std::unique_ptr<OutputSink> openDelivery() {
+        const SealingOptions& sealing = options_.sealing;
+        const std::filesystem::path& output = *options_.outputPath;
+        struct stat info {};
+        if (env_.fileSystem->fstatat(AT_FDCWD, output.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode)) {
+            openStatus_ = exitStatus::kBadInput;
+            report("--manifest and --split-every need -o to name a regular file, not a pipe or device",
+                   exitStatus::kBadInput);
+            return nullptr;
+        }
+        std::vector<std::filesystem::path> closing;
+        if (sealing.manifestPath) {
+            closing.push_back(*sealing.manifestPath);
+            if (sealingKeys_ && sealingKeys_->signerFingerprint) {
+                closing.push_back(sealing.manifestPath->string() + ".asc");
+            }
+        }
+        auto parts = std::make_unique<PartedSink>(
+            *env_.fileSystem, env_.stopSignal, sealing.splitEvery > 0 ? sealing.splitEvery : INT64_MAX,
+            ListRecordWriter(options_.listFile.layout()).header(),
+            [this](std::unique_ptr<OutputSink> file) { return sealed(std::move(file)); },
+            [this](std::span<const PartSummary> made, const std::string& listSha256, std::vector<ClosingFile>& files) {
+                return closingFiles(made, listSha256, files);
+            });
+        if (const FileWriteResult opened =
+                parts->open(deliveryPaths(output, options_.batch.count, sealing.splitEvery), closing);
+            !opened.written()) {
+            openStatus_ = opened.error == EEXIST || opened.error == EMFILE ? exitStatus::kBadInput : exitStatus::kFailed;
+            report("cannot write " + inQuotes(parts->failedPath().string()) + ": " + printableText(opened.reason()),
+                   openStatus_);
+            return nullptr;
+        }
+        if (reservation_ != nullptr) {
+            reservation_->writesFile(output);
+        }
+        partedSink_ = parts.get();
+        return reserving(std::move(parts));
+    }
+
+    // The manifest of the parts, and its signature when a key signs.
+    FileWriteResult closingFiles(std::span<const PartSummary> made, const std::string& listSha256,
+                                 std::vector<ClosingFile>& files) {
+        if (!options_.sealing.manifestPath) {
+            return {};
+        }
+        DeliveryFacts facts;
+        facts.batch = &options_.batch;
+        facts.layout = options_.listFile.layout();
+        facts.keys = sealingKeys_ ? &*sealingKeys_ : nullptr;
+        if (reservation_ != nullptr) {
+            facts.registerBatch = reservation_->id();
+        }
+        facts.linesPerPart = options_.sealing.splitEvery;
+        const std::string json = deliveryManifest(facts, made, listSha256).toJson();
+        files.push_back({*options_.sealing.manifestPath, json});
+        if (facts.keys != nullptr && facts.keys->signerFingerprint) {
+            try {
+                files.push_back({options_.sealing.manifestPath->string() + ".asc",
+                                 detachedSignature(json, *facts.keys->signerFingerprint)});
+            } catch (const SealingError& error) {
+                return {EIO, error.what()};
+            }
+        }
+        return {};
+    }
+
+    // Encrypted as it is made, when asked for; else as it is.
+    std::unique_ptr<OutputSink> sealed(std::unique_ptr<OutputSink> file) {
+        if (!options_.sealing.encrypts()) {
+            return file;
+        }
+        return std::make_unique<SealedSink>(std::move(file), *sealingKeys_, env_.stopSignal);
     }
 
     // The register sees the bytes that really go out, in the list's own layout.
@@ -349,7 +447,9 @@ private:
     void reportWriteError(const FileWriteResult& error) {
         const std::string reason = printableText(error.reason());
         std::string message;
-        if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
+        if (partedSink_ != nullptr && !(listFileSink_ != nullptr && listFileSink_->hashFileFailed())) {
+            message = "cannot write " + inQuotes(partedSink_->failedPath().string()) + ": " + reason;
+        } else if (listFileSink_ != nullptr && listFileSink_->hashFileFailed()) {
             message = "cannot write " + inQuotes(options_.listFile.hashesPath->string()) + ": " + reason;
         } else if (options_.outputPath) {
             message = "cannot write " + inQuotes(options_.outputPath->string()) + ": " + reason;
@@ -387,6 +487,9 @@ private:
     CliEnvironment& env_;
     ListFileSink* listFileSink_ = nullptr;
     RunReservation* reservation_ = nullptr;
+    std::optional<SealingKeys> sealingKeys_;
+    PartedSink* partedSink_ = nullptr;
+    int openStatus_ = exitStatus::kFailed; // when the output cannot be opened
 };
 
 } // namespace

@@ -27,6 +27,8 @@ public:
 
     [[nodiscard]] const std::optional<Overlap>& overlap() const noexcept { return overlap_; }
     [[nodiscard]] std::string location() const { return register_->location(); }
+    // The batch's id in the register.
+    [[nodiscard]] std::int64_t id() const noexcept { return id_; }
 
     // The lines go to this file, committed whole at the end; otherwise they stream.
     void writesFile(const std::filesystem::path& path);

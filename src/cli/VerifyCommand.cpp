@@ -7,12 +7,14 @@
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
 #include "cli/BatchText.h"
+#include "cli/ManifestCheck.h"
 #include "cli/RegisterMatch.h"
 #include "files/KeyFile.h"
 #include "register/RegisterError.h"
 #include "files/Sha256.h"
 #include "verify/ListVerifier.h"
 #include "platform/SecureBytes.h"
+#include "sealing/DecryptedStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +36,9 @@ namespace {
 // The option lines go at {options}.
 constexpr std::string_view kHelp =
     R"(Usage: cardgen-cli verify LIST [--hashes FILE --key KEYFILE] [--register REG]
-Checks a list before it is sent: txt, csv or jsonl, told apart by its content.
+       cardgen-cli verify --manifest FILE
+Checks a list before it is sent: txt, csv or jsonl, told apart by its content,
+decrypted as it is read when it is encrypted (gpg-agent and your secret key).
 Every line must be a card number and a password; every password of the same
 class and length; no card number twice. Reports the number of cards, the
 card-number ranges, the password class and length and how many passwords are
@@ -61,6 +65,7 @@ struct VerifyOptions {
     std::optional<std::string> hashes;
     std::optional<std::string> key;
     std::optional<std::string> registerLocation;
+    std::optional<std::string> manifest;
     bool help = false;
 };
 
@@ -79,6 +84,11 @@ const OptionTable<VerifyOptions>& verifyOptions() {
                 "file path or a postgresql:// URI) as it was written: a batch\n"
                 "that is not void has the list's SHA-256 and card numbers",
                 keepRegister(&VerifyOptions::registerLocation)},
+            Row{"--manifest", "", "FILE",
+                "check every file the manifest names instead of one list:\n"
+                "there, its size and SHA-256, its cards (decrypted when it is\n"
+                "encrypted), and FILE.asc, the manifest's signature, if any",
+                keepText(&VerifyOptions::manifest)},
             Row{"--help", "-h", "", "show this help", switchOn(&VerifyOptions::help)},
         },
         OptionWording<VerifyOptions>{
@@ -104,6 +114,11 @@ std::string parse(std::span<const std::string_view> args, VerifyOptions& options
     }
     if (options.help) {
         return {};
+    }
+    if (options.manifest) {
+        return options.list || options.hashes || options.key || options.registerLocation
+                   ? "verify --manifest checks the files the manifest names, and takes no list or other option"
+                   : "";
     }
     if (!options.list) {
         return "verify needs a list to check (see verify --help)";
@@ -256,8 +271,14 @@ public:
         if (!list.error().empty()) {
             return usage(list.error());
         }
+        // An encrypted list is decrypted as it is read; its plaintext stays in memory.
+        std::optional<DecryptedStream> decrypted;
+        if (isEncryptedMessage(list.fd())) {
+            decrypted.emplace(list.fd());
+        }
+        const int listFd = decrypted ? decrypted->fd() : list.fd();
         VerifyInput input;
-        input.listFd = list.fd();
+        input.listFd = listFd;
         input.listBytes = list.size();
         input.stop = env_.stopSignal;
         // Half of what this process may use: the machine's memory or its control group's limit.
@@ -324,6 +345,30 @@ public:
         if (report.stopped) {
             return exitStatus::kStoppedBase + *env_.stopSignal;
         }
+        std::string sealLine;
+        if (decrypted) {
+            // The whole message is read, so that its integrity and signature are checked.
+            readRest(listFd, digest);
+            const DecryptionOutcome outcome = decrypted->finish();
+            if (!outcome.error.empty()) {
+                return usage("cannot decrypt " + inQuotes(*options_.list) + " (encrypted to " +
+                             (outcome.recipients.empty() ? std::string("no key named") : outcome.recipients) +
+                             "): " + printableText(outcome.error));
+            }
+            sealLine = "encrypted to " + outcome.recipients;
+            if (!outcome.signer.empty()) {
+                sealLine += outcome.signatureGood ? "; signed by " + outcome.signer + ", good signature"
+                                                  : "; signed by " + outcome.signer + ", BAD signature: " +
+                                                        printableText(outcome.signatureProblem);
+                if (!outcome.signatureGood) {
+                    report.problems.insert(report.problems.begin(),
+                                           Problem{ProblemFile::List, 0, "the signature does not verify"});
+                    report.problems.resize(std::min(report.problems.size(), ProblemLog::kKept));
+                    ++report.problemCount;
+                }
+            }
+            sealLine += "\n";
+        }
         if (report.isHashFile) {
             return usage(inQuotes(*options_.list) +
                          " is a hash file, not a list: give the list first and the hash file with --hashes");
@@ -338,7 +383,7 @@ public:
             ++report.problemCount;
         } else if (reg) {
             // The digest is of the whole file, also past where the checks gave up.
-            readRest(list.fd(), digest);
+            readRest(listFd, digest);
             try {
                 const RegisterMatch match = matchInRegister(*reg, digest.hex(), report);
                 if (match.batch) {
@@ -353,7 +398,7 @@ public:
                 return usage(printableText(error.what()));
             }
         }
-        say(env_.outputFd, describe(report, options_, registerLine));
+        say(env_.outputFd, describe(report, options_, sealLine + registerLine));
         return report.clean() ? exitStatus::kDone : exitStatus::kFailed;
     }
 
@@ -380,6 +425,9 @@ int runVerify(std::span<const std::string_view> args, CliEnvironment& environmen
     if (options.help) {
         return writeAll(*environment.fileSystem, environment.outputFd, verifyHelp()).written() ? exitStatus::kDone
                                                                                         : exitStatus::kFailed;
+    }
+    if (options.manifest) {
+        return checkManifest(*options.manifest, environment);
     }
     return Verify(options, environment).run();
 }
