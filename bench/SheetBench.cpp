@@ -19,6 +19,7 @@ public:
         bytes_ += static_cast<std::int64_t>(bytes.size());
         return {};
     }
+    FileWriteResult prepare() override { return {}; }
     FileWriteResult finish() override { return {}; }
     void abandon() noexcept override {}
 

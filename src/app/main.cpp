@@ -1,6 +1,7 @@
 #include "platform/ProcessHardening.h"
 #include "platform/SecureBytes.h"
 #include "ui/Application.h"
+#include "ui/DisplayPlatform.h"
 #include "ui/FlatLook.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
@@ -30,7 +31,9 @@ int main(int argc, char** argv) {
         noRandomSource = error.what();
         std::fprintf(stderr, "cardgen: %s\n", error.what());
     }
+    cardgen::choosePlatformForPlacement();
     cardgen::Application app(argc, argv);
+    cardgen::forgetPlatformChoice();
     if (!noRandomSource.empty()) {
         cardgen::MessageBoxes::critical(QStringLiteral("无法启动随机数生成器，程序将退出。\n%1")
                                             .arg(QString::fromLocal8Bit(noRandomSource.c_str())));

@@ -260,7 +260,10 @@ void MainWindow::prepare(const QRect& screen) {
 
 QMargins MainWindow::frameMargins() const {
     // Asked of the window system each time: the widget's own frame geometry is
-    // a copy that is brought up to date only when the window moves.
+    // a copy that is brought up to date only when the window moves. An X11
+    // manager's own statement comes first, as Qt's measure can still be the last one.
+    if (const std::optional<QMargins> stated = statedFrameExtents(*this))
+        return *stated;
     const QWindow* handle = windowHandle();
     return handle != nullptr ? handle->frameMargins() : QMargins();
 }
@@ -271,6 +274,7 @@ void MainWindow::placeOnScreen(const QRect& screen) {
     // The outer size, frame included, is the designed one whatever the frame.
     const QSize client(kNarrowedWidth - frame.left() - frame.right(),
                        kDesignedSize.height() - frame.top() - frame.bottom());
+    placedSize_ = client;
     setFixedSize(client);
     // The client area is placed inside the centred frame by this window's own
     // measure of the frame, not by Qt's copy of it, which may still be the last one.
@@ -283,7 +287,9 @@ void MainWindow::placeOnScreen(const QRect& screen) {
 void MainWindow::placeAgainIfFrameChanged() {
     frameCheckPending_ = false;
     // Under a window manager the frame is known only once the window is mapped.
-    if (screen_ && !gone_ && frameMargins() != placedWithFrame_)
+    // A manager busy framing the window may also pass over the first request for
+    // the smaller size, so a size other than the one asked for is asked for again.
+    if (screen_ && !gone_ && (frameMargins() != placedWithFrame_ || size() != placedSize_))
         placeOnScreen(*screen_);
 }
 

@@ -97,6 +97,7 @@ private:
     bool gone_ = false;
     std::optional<QRect> screen_;
     QMargins placedWithFrame_;
+    QSize placedSize_;
     bool frameCheckPending_ = false;
 
     QGroupBox* codeGroup_ = nullptr;
