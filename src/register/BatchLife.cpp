@@ -11,10 +11,6 @@ namespace cardgen {
 
 namespace {
 
-std::int64_t number(const std::optional<std::string>& value) {
-    return value ? std::stoll(*value) : 0;
-}
-
 LockedCards locksOf(SqlConnection& connection, std::int64_t batch) {
     std::vector<DigitBlock> blocks;
     for (const SqlRow& row : connection.query("SELECT stem, low, high FROM card_lock WHERE batch = $1", {batch})) {
@@ -103,7 +99,7 @@ void BatchLife::startChain(SqlConnection& connection,
                            const std::function<std::optional<BatchRecord>(std::int64_t)>& load) {
     const Actor actor = Actor::ofThisProcess();
     for (const SqlRow& row : connection.query("SELECT id FROM batch ORDER BY id", {})) {
-        if (const std::optional<BatchRecord> batch = load(number(row[0]))) {
+        if (const std::optional<BatchRecord> batch = load(sqlNumber(row[0]))) {
             appendWithStates(connection, *batch, "migrate",
                              "the register was brought up to date; the batch as it was found", actor, LockedCards());
         }
@@ -204,7 +200,7 @@ std::optional<CardStatus> BatchLife::cardStatus(const std::string& written, cons
                 "AND r.low <= $3 AND r.high >= $3 ORDER BY CASE WHEN b.state = 'void' THEN 1 ELSE 0 END, r.batch DESC",
                 {SqlBytes{card.stem}, static_cast<std::int64_t>(card.digits()), SqlBytes{card.low}});
             for (const SqlRow& row : holders) {
-                std::optional<BatchRecord> batch = reg_.load(number(row[0]), true);
+                std::optional<BatchRecord> batch = reg_.load(sqlNumber(row[0]), true);
                 if (!batch || batch->checkScheme.empty() == checked || !cardOfWritten(written, batch->checkScheme)) {
                     continue;
                 }

@@ -31,34 +31,30 @@ std::string batchColumnsOf(int version) {
     return version >= 2 ? drawn : drawn.substr(0, drawn.find(", no_lookalikes")) + ", NULL, NULL, NULL, NULL";
 }
 
-std::int64_t number(const std::optional<std::string>& value) {
-    return value ? std::stoll(*value) : 0;
-}
-
 BatchRecord batchOfRow(const SqlRow& row) {
     BatchRecord batch;
-    batch.id = number(row[0]);
+    batch.id = sqlNumber(row[0]);
     batch.createdAt = row[1].value_or("");
     batch.user = row[2].value_or("");
     batch.host = row[3].value_or("");
     batch.frontEnd = row[4].value_or("");
     batch.faceValueCode = row[5].value_or("");
     batch.batchCode = row[6].value_or("");
-    batch.count = number(row[7]);
+    batch.count = sqlNumber(row[7]);
     batch.passwordMode = row[8].value_or("");
-    batch.passwordLength = static_cast<std::int32_t>(number(row[9]));
+    batch.passwordLength = static_cast<std::int32_t>(sqlNumber(row[9]));
     if (row[10]) {
-        batch.file = FileFacts{*row[10], number(row[11]), row[12].value_or("")};
+        batch.file = FileFacts{*row[10], sqlNumber(row[11]), row[12].value_or("")};
     }
     batch.state = stateNamed(row[13].value_or("")).value_or(BatchState::Pending);
     batch.voidReason = row[14].value_or("");
     batch.voidedBy = row[15].value_or("");
     batch.voidedAt = row[16].value_or("");
     if (row[17]) {
-        batch.overlapBatch = number(row[17]);
+        batch.overlapBatch = sqlNumber(row[17]);
     }
     batch.overlapCard = row[18].value_or("");
-    batch.noLookalikes = number(row[19]) != 0;
+    batch.noLookalikes = sqlNumber(row[19]) != 0;
     batch.checkScheme = row[20].value_or("");
     batch.validUntil = row[21].value_or("");
     batch.runProcess = row[22].value_or("");
@@ -189,7 +185,7 @@ std::optional<Overlap> BatchRegister::claimFree(std::int64_t id, const DigitBloc
         }
         const std::string& heldLow = *held[0][0];
         if (!overlap) {
-            std::optional<BatchRecord> earlier = load(number(held[0][2]), false);
+            std::optional<BatchRecord> earlier = load(sqlNumber(held[0][2]), false);
             overlap = Overlap{earlier.value_or(BatchRecord{}), block.stem + std::max(heldLow, *cursor)};
             if (stopAtOverlap) {
                 return overlap;
@@ -222,7 +218,7 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
                 "SELECT id FROM batch WHERE file_sha256 = $1 AND file_size = $2 AND state <> 'void' ORDER BY id LIMIT 1",
                 {batch.file->sha256, batch.file->size});
             if (!same.empty()) {
-                outcome.id = number(same[0][0]);
+                outcome.id = sqlNumber(same[0][0]);
                 outcome.sameFileAgain = true;
                 return outcome;
             }
@@ -242,7 +238,7 @@ RecordOutcome BatchRegister::recordLocked(BatchRecord batch, OverlapPolicy polic
              batch.checkScheme.empty() ? SqlValue(nullptr) : SqlValue(batch.checkScheme),
              batch.validUntil.empty() ? SqlValue(nullptr) : SqlValue(batch.validUntil),
              batch.runProcess.empty() ? SqlValue(nullptr) : SqlValue(batch.runProcess)});
-        outcome.id = number(inserted.at(0).at(0));
+        outcome.id = sqlNumber(inserted.at(0).at(0));
         for (const DigitBlock& block : batch.blocks) {
             connection_->query("INSERT INTO card_range (batch, stem, digits, low, high) VALUES ($1, $2, $3, $4, $5)",
                                {outcome.id, SqlBytes{block.stem}, static_cast<std::int64_t>(block.digits()),
@@ -319,7 +315,7 @@ bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const 
                  SqlBytes{freed.high.substr(0, freed.digits() - 1)}, SqlBytes{freed.low.substr(0, freed.digits() - 1)}});
             for (const SqlRow& range : ranges) {
                 const DigitBlock held = claimedBlock(DigitBlock{freed.stem, *range[1], *range[2]}, range[3].value_or(""));
-                claimFree(number(range[0]),
+                claimFree(sqlNumber(range[0]),
                           DigitBlock{freed.stem, std::max(held.low, freed.low), std::min(held.high, freed.high)}, false);
             }
         }
@@ -330,7 +326,7 @@ bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const 
 void BatchRegister::claimAgain() {
     connection_->query("DELETE FROM claim", {});
     for (const SqlRow& row : connection_->query("SELECT id FROM batch WHERE state <> 'void' ORDER BY id", {})) {
-        const std::optional<BatchRecord> batch = load(number(row[0]), true);
+        const std::optional<BatchRecord> batch = load(sqlNumber(row[0]), true);
         for (const DigitBlock& made : batch->blocks) {
             claimFree(batch->id, claimedBlock(made, batch->checkScheme), false);
         }
@@ -362,7 +358,7 @@ std::vector<BatchRecord> BatchRegister::withFile(const std::string& sha256) {
     return inTransaction(false, [&] {
         std::vector<BatchRecord> batches;
         for (const SqlRow& row : connection_->query("SELECT id FROM batch WHERE file_sha256 = $1 ORDER BY id", {sha256})) {
-            if (std::optional<BatchRecord> batch = load(number(row[0]), true)) {
+            if (std::optional<BatchRecord> batch = load(sqlNumber(row[0]), true)) {
                 batches.push_back(std::move(*batch));
             }
         }
@@ -380,10 +376,10 @@ std::vector<BatchRecord> BatchRegister::list() {
         auto batch = batches.begin();
         for (const SqlRow& row : connection_->query(
                  "SELECT batch, stem, low, high FROM card_range ORDER BY batch, stem, digits, low", {})) {
-            while (batch != batches.end() && batch->id < number(row[0])) {
+            while (batch != batches.end() && batch->id < sqlNumber(row[0])) {
                 ++batch;
             }
-            if (batch != batches.end() && batch->id == number(row[0])) {
+            if (batch != batches.end() && batch->id == sqlNumber(row[0])) {
                 batch->blocks.push_back(DigitBlock{*row[1], *row[2], *row[3]});
             }
         }

@@ -10,18 +10,14 @@ constexpr const char* kColumns =
     "SELECT seq, at, os_user, host, kind, batch, cards, valid_until, reason, previous_hash, hash FROM batch_event ";
 constexpr std::int64_t kPage = 10000;
 
-std::int64_t number(const std::optional<std::string>& value) {
-    return value ? std::stoll(*value) : 0;
-}
-
 BatchEvent eventOfRow(const SqlRow& row) {
     BatchEvent event;
-    event.seq = number(row[0]);
+    event.seq = sqlNumber(row[0]);
     event.time = row[1].value_or("");
     event.user = row[2].value_or("");
     event.host = row[3].value_or("");
     event.kind = row[4].value_or("");
-    event.batch = number(row[5]);
+    event.batch = sqlNumber(row[5]);
     // A damaged field reads as no cards, which its hash then does not match.
     event.cards = decodeEventCards(row[6].value_or("")).value_or(std::vector<EventCards>{});
     event.validUntil = row[7].value_or("");
@@ -35,7 +31,7 @@ BatchEvent eventOfRow(const SqlRow& row) {
 
 BatchEvent EventLog::append(BatchEvent event) {
     const std::vector<SqlRow> last = connection_.query("SELECT seq, hash FROM batch_event ORDER BY seq DESC LIMIT 1", {});
-    event.seq = last.empty() ? 1 : number(last[0][0]) + 1;
+    event.seq = last.empty() ? 1 : sqlNumber(last[0][0]) + 1;
     event.previousHash = last.empty() ? firstPreviousHash() : last[0][1].value_or("");
     event.hash = eventHash(event);
     connection_.query("INSERT INTO batch_event (seq, at, os_user, host, kind, batch, cards, valid_until, reason, "

@@ -16,6 +16,11 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string, SqlByte
 // A result row: every column as text (numbers in decimal) or raw bytes; null as nothing.
 using SqlRow = std::vector<std::optional<std::string>>;
 
+// A whole-number column of a row; NULL reads as 0.
+inline std::int64_t sqlNumber(const std::optional<std::string>& value) {
+    return value ? std::stoll(*value) : 0;
+}
+
 // What the register needs of a database. Statements number their parameters
 // $1, $2, … in the order they first appear.
 class SqlConnection {
