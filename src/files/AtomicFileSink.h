@@ -30,6 +30,8 @@ public:
     [[nodiscard]] FileWriteResult writeAt(std::uint64_t offset, std::span<const char> bytes);
     // finish() keeps the file it replaces until takeBack() or settle() (see AtomicFileWriter).
     void keepReplacedFile() noexcept { writer_.keepReplacedFile(); }
+    // finish() fails with EEXIST rather than replace a file that took the name meanwhile.
+    void neverReplace() noexcept { writer_.neverReplace(); }
     [[nodiscard]] FileWriteResult takeBack() { return writer_.takeBack(); }
     void settle() noexcept { writer_.settle(); }
 

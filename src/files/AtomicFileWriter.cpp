@@ -267,14 +267,14 @@ FileWriteResult AtomicFileWriter::placeUnnamed() {
     if (closed != 0) {
         return {errno};
     }
-    if (!target_.existing()) {
+    if (!target_.existing() || neverReplace_) {
         if (fileSystem_.linkat(AT_FDCWD, procPathOf(fd_).c_str(), target_.folderFd(), target_.name().c_str(),
                                AT_SYMLINK_FOLLOW) == 0) {
             fileSystem_.close(fd_);
             fd_ = -1;
             return {};
         }
-        if (errno != EEXIST) {
+        if (errno != EEXIST || neverReplace_) {
             return {errno};
         }
     }
@@ -293,6 +293,15 @@ FileWriteResult AtomicFileWriter::placeUnnamed() {
 FileWriteResult AtomicFileWriter::replaceTarget(std::string& hidden) {
     const int folder = target_.folderFd();
     const char* const name = target_.name().c_str();
+    if (neverReplace_) {
+        // A link, unlike a rename, fails where the name is taken.
+        if (fileSystem_.linkat(folder, hidden.c_str(), folder, name, 0) != 0) {
+            return {errno};
+        }
+        fileSystem_.unlinkat(folder, hidden.c_str(), 0);
+        hidden.clear();
+        return {};
+    }
     if (keepReplaced_) {
         if (fileSystem_.exchangeat(folder, hidden.c_str(), folder, name) == 0) {
             replacedName_ = std::move(hidden);

@@ -63,6 +63,9 @@ public:
     // The next commit() keeps the file it replaces under a hidden name beside it,
     // until takeBack() or settle(), so that the replacement can be undone.
     void keepReplacedFile() noexcept { keepReplaced_ = true; }
+    // commit() never replaces a file: when the target's name was taken after open(),
+    // it fails with EEXIST and the file under that name is left as it is.
+    void neverReplace() noexcept { neverReplace_ = true; }
     // After commit(): puts back what the target was before it, the old file or no file.
     [[nodiscard]] FileWriteResult takeBack();
     // After commit(): the new file stays, and the old one kept for takeBack() goes.
@@ -101,6 +104,7 @@ private:
     std::string temporaryName_; // a hidden name in the folder while one exists
     bool synced_ = false;
     bool keepReplaced_ = false;
+    bool neverReplace_ = false;
     bool committed_ = false;    // named, and takeBack() may still undo it
     std::string replacedName_;  // the hidden name of the replaced file kept for takeBack()
     dev_t device_ = 0;          // the new file, to know it again by its name

@@ -4,6 +4,8 @@ namespace cardgen {
 
 FileWriteResult PartFile::open(const std::filesystem::path& path) {
     path_ = path;
+    // Parts and manifests are never replaced, not even by a file that appears during the run.
+    file_.neverReplace();
     return file_.open(path);
 }
 

@@ -74,6 +74,21 @@ TEST_F(WriteBytesToFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"link.Txt", "real.Txt"}));
 }
 
+TEST_F(WriteBytesToFile, NeverReplacingLeavesAFileThatTookTheNameDuringTheRun) {
+    const auto target = folder.path() / "part.0001.txt";
+    PosixFileSystem fileSystem;
+    AtomicFileWriter writer(fileSystem);
+    writer.neverReplace();
+    ASSERT_TRUE(writer.open(target).written());
+    ASSERT_TRUE(writer.write(bytesOf("ours")).written());
+    testing::writeFile(target, "theirs");
+
+    EXPECT_EQ(writer.commit().error, EEXIST);
+
+    EXPECT_EQ(testing::readFile(target), "theirs");
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"part.0001.txt"}));
+}
+
 TEST_F(WriteBytesToFile, LongestFileNameStillGetsATemporaryFile) {
     const auto target = folder.path() / std::string(255, 'n');
     ASSERT_TRUE(writeBytesToFile(target, bytesOf(content)).written());
