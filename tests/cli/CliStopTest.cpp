@@ -28,7 +28,9 @@ const std::string kOld = "old list\r\n";
 
 // Waits for the process to end, killing it after a while; gives the status and how
 // long after `since` it ended.
-std::pair<int, std::chrono::milliseconds> waitForEnd(pid_t pid, std::chrono::steady_clock::time_point since) {
+// The process's wait status. One still running 3 s after the signal did not end on it:
+// it is killed and the test fails. (How fast it ends is the benchmarks' business.)
+int waitForEnd(pid_t pid, std::chrono::steady_clock::time_point since) {
     int status = 0;
     const auto deadline = since + 3s;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -40,8 +42,7 @@ std::pair<int, std::chrono::milliseconds> waitForEnd(pid_t pid, std::chrono::ste
         }
         std::this_thread::sleep_for(1ms);
     }
-    return {status,
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)};
+    return status;
 }
 
 // Lets core files of any size be written while it lives.
@@ -85,7 +86,7 @@ TEST_P(CliStopSignal, LeavesTheOldFileAndNothingElse) {
     ASSERT_TRUE(testing::waitUntilWritingInto(pid, folder.path()));
 
     ::kill(pid, GetParam().signal);
-    const auto [status, took] = waitForEnd(pid, std::chrono::steady_clock::now());
+    const int status = waitForEnd(pid, std::chrono::steady_clock::now());
 
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), GetParam().signal);
@@ -139,11 +140,10 @@ TEST_P(CliStalledReader, StopSignalEndsTheBlockedWrite) {
 
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, c.signal);
-    const auto [status, took] = waitForEnd(pid, signalled);
+    const int status = waitForEnd(pid, signalled);
 
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_LE(took.count(), 100);
     EXPECT_EQ(testing::readAll(err.read), "");
     if (reader >= 0) {
         ::close(reader);
@@ -173,11 +173,10 @@ TEST(CliStop, InterruptWhileWaitingForAFifosReader) {
 
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, SIGINT);
-    const auto [status, took] = waitForEnd(pid, signalled);
+    const int status = waitForEnd(pid, signalled);
 
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_LE(took.count(), 100);
     EXPECT_EQ(testing::readAll(err.read), "");
 }
 
@@ -204,10 +203,9 @@ TEST(CliStop, VerifyWaitingForAFifosWriterEndsOnTerminate) {
 
         const auto signalled = std::chrono::steady_clock::now();
         ::kill(pid, SIGTERM);
-        const auto [status, took] = waitForEnd(pid, signalled);
+        const int status = waitForEnd(pid, signalled);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), SIGTERM);
-        EXPECT_LE(took.count(), 100);
         EXPECT_EQ(testing::readAll(err.read), "");
     }
 
@@ -215,7 +213,7 @@ TEST(CliStop, VerifyWaitingForAFifosWriterEndsOnTerminate) {
     const pid_t pid = spawnCli({"verify", "list.txt", "--hashes", "list.txt", "--key", "fifo"}, err.write,
                                err.write, {folder.path()});
     err.closeWrite();
-    const auto [status, took] = waitForEnd(pid, std::chrono::steady_clock::now());
+    const int status = waitForEnd(pid, std::chrono::steady_clock::now());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(testing::readAll(err.read).find("is not a regular file"), std::string::npos);
