@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+#include <string_view>
 
 namespace cardgen {
 
@@ -148,14 +150,20 @@ std::string CardPainter::fontProblem() const {
     PangoFontDescription* wanted = pango_font_description_from_string(kMonoFamily);
     PangoFont* font = pango_context_load_font(context_.get(), wanted);
     pango_font_description_free(wanted);
-    std::string family;
+    // The font answers to several family names (English, simplified and traditional Chinese), and
+    // which comes first follows the locale: under zh_CN the first is 文泉驿等宽正黑. Any of them will do.
+    bool found = false;
     if (font != nullptr) {
-        PangoFontDescription* found = pango_font_describe(font);
-        family = pango_font_description_get_family(found) ? pango_font_description_get_family(found) : "";
-        pango_font_description_free(found);
+        if (PANGO_IS_FC_FONT(font)) {
+            FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+            FcChar8* family = nullptr;
+            for (int i = 0; !found && FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+                found = std::string_view(reinterpret_cast<const char*>(family)).starts_with(kFamily);
+            }
+        }
         g_object_unref(font);
     }
-    if (family.rfind(kFamily, 0) != 0) {
+    if (!found) {
         return std::string("the font ") + kFamily + " is not installed (Debian package fonts-wqy-zenhei)";
     }
     return {};

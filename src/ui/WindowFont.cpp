@@ -1,7 +1,7 @@
 #include "ui/WindowFont.h"
 
 #include <QApplication>
-#include <QFontDatabase>
+#include <QRawFont>
 
 namespace cardgen {
 
@@ -15,7 +15,9 @@ QFont windowFont() {
 }
 
 bool applyWindowFont() {
-    if (!QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily))) {
+    // Asked of the font file itself: Qt lists the face under the name the locale puts first
+    // (文泉驿等宽正黑 under zh_CN), and a missing face resolves to whatever fontconfig offers instead.
+    if (QRawFont::fromFont(windowFont()).familyName() != QLatin1String(kWindowFontFamily)) {
         qWarning("cardgen: the font \"%s\" is missing (Debian package fonts-wqy-zenhei); "
                  "some texts will not fit their boxes",
                  kWindowFontFamily);

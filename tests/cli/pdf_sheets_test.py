@@ -19,8 +19,8 @@ CLI = None
 CAPTION = "面值 100 元"
 
 
-def run(*args):
-    return subprocess.run([CLI, *args], capture_output=True, timeout=300)
+def run(*args, env=None):
+    return subprocess.run([CLI, *args], capture_output=True, timeout=300, env=env)
 
 
 def tool(*args):
@@ -150,6 +150,16 @@ class Sheets(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr.decode())
                 self.assertIn(message, done.stderr.decode())
                 self.assertEqual(os.listdir(self.dir), [])
+
+    def test_the_font_is_found_under_every_locale(self):
+        # The font's family names come in the locale's order, Chinese first under zh_*.
+        for lang in ("C", "zh_CN.UTF-8", "zh_TW.UTF-8"):
+            with self.subTest(lang=lang):
+                env = dict(os.environ, LANG=lang, LC_ALL=lang, LANGUAGE=lang.split(".")[0])
+                out = self.path(lang + ".pdf")
+                done = run("--format", "pdf", "--count", "2", "-o", out, env=env)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                self.assertEqual(pages(out), 1)
 
     def test_a_terminal_gets_no_pdf(self):
         terminal, other_end = pty.openpty()

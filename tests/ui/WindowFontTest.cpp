@@ -11,6 +11,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,11 +80,9 @@ void WindowFontTest::initTestCase() {
 }
 
 void WindowFontTest::resolvesToTheDesignedFace() {
-    // Named by its fontconfig family, so no other installed font can stand in.
-    const QFontInfo info(QApplication::font());
-    QCOMPARE(info.family(), QString(kWindowFontFamily));
-    QVERIFY(info.exactMatch());
-    QCOMPARE(info.pixelSize(), 12);
+    // The face's own family name: under a Chinese locale Qt reports it by its Chinese name.
+    QCOMPARE(QRawFont::fromFont(QApplication::font()).familyName(), QString(kWindowFontFamily));
+    QCOMPARE(QFontInfo(QApplication::font()).pixelSize(), 12);
     QVERIFY(QFontDatabase::isSmoothlyScalable(QString(kWindowFontFamily)));
 }
 
