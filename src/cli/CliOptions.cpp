@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxLength = 1024;
+constexpr std::int64_t kMaxThreads = 256;
 // The running number is a 32-bit number: a larger start would wrap round.
 constexpr std::int64_t kMaxStart = std::numeric_limits<std::int32_t>::max();
 
@@ -181,6 +182,11 @@ const OptionTable<CliOptions>& generateOptions() {
                 "per line in memory (1.6 GB for 100 million lines) and refuses\n"
                 "a count above half of all possible passwords",
                 switchOn(&CliOptions::unique)},
+            Row{"--threads", "", "N",
+                "threads that make the lines, 1 to " + std::to_string(kMaxThreads) +
+                    " (default: one per core\nthis process may run on); --unique draws the passwords\n"
+                    "in turn, --format pdf is made on one thread",
+                [](CliOptions& o, Value v) { return setNumber(v.spelled, v.text, 1, kMaxThreads, o.threads); }},
             Row{"--output", "-o", "FILE",
                 "write to FILE instead of standard output; the file is\n"
                 "replaced whole only when every line is written, readable\n"

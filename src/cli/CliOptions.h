@@ -6,6 +6,7 @@
 #include "engine/BatchDescription.h"
 #include "engine/PasswordClass.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,6 +19,8 @@ namespace cardgen {
 struct CliOptions {
     BatchDescription batch = startingDescription();
     bool unique = false;
+    // Threads that make the lines; 0: one per core the process may run on.
+    std::int32_t threads = 0;
     // The strength report even when standard error is no terminal.
     bool report = false;
     // Nothing: standard output.

@@ -7,6 +7,7 @@
 #include "files/DescriptorSink.h"
 #include "files/ListFileSink.h"
 #include "files/WriteTarget.h"
+#include "files/ListBlocks.h"
 #include "files/ListRecordWriter.h"
 #include "text/PrintableText.h"
 #include "cli/ProgressMeter.h"
@@ -19,6 +20,7 @@
 #include "engine/PasswordDrawer.h"
 #include "engine/PasswordStrength.h"
 #include "files/KeyFile.h"
+#include "platform/AvailableCores.h"
 #include "register/RegisterError.h"
 #include "cli/DeliveryManifest.h"
 #include "sealing/DetachedSignature.h"
@@ -116,8 +118,8 @@ public:
                 return status;
             }
         }
-        PasswordDrawer passwords(passwordTable(batch.passwordMode, batch.noLookalikes),
-                                 env_.randomBytes ? env_.randomBytes : keyedStreamBytes());
+        const ByteSource randomBytes = env_.randomBytes ? env_.randomBytes : keyedStreamBytes();
+        PasswordDrawer passwords(passwordTable(batch.passwordMode, batch.noLookalikes), randomBytes);
         std::unique_ptr<UniquePasswordSet> seen;
         if (options_.unique) {
             try {
@@ -200,7 +202,13 @@ public:
         if (reservation_ != nullptr && reservation_->awaitsFirstLine()) {
             sink->writeFirstLineAlone();
         }
-        return stream(records, *sink);
+        const auto threads = options_.threads > 0 ? static_cast<std::size_t>(options_.threads) : availableCores();
+        const HashKey* hashKey = options_.listFile.hashesPath && key ? &*key : nullptr;
+        // A filter must see every password in order: then the records come from the one stream.
+        std::unique_ptr<ListBlocks> blocks =
+            seen ? std::make_unique<ListBlocks>(records, options_.listFile.layout(), hashKey, threads)
+                 : std::make_unique<ListBlocks>(batch, randomBytes, options_.listFile.layout(), hashKey, threads);
+        return stream(*blocks, *sink);
     }
 
 private:
@@ -384,8 +392,8 @@ private:
         return sink;
     }
 
-    // Sink: a ListFileSink or a PdfSheetWriter.
-    template <typename Sink> int stream(RecordStream& records, Sink& sink) {
+    // Records: a RecordStream or ListBlocks; Sink: a PdfSheetWriter or ListFileSink that takes them.
+    template <typename Records, typename Sink> int stream(Records& records, Sink& sink) {
         const bool toTerminal = !options_.outputPath && env_.outputIsTerminal;
         const bool showProgress = env_.errorIsTerminal && !toTerminal;
         ProgressMeter progress(records.recordCount(), env_.now());

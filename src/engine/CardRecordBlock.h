@@ -25,6 +25,11 @@ public:
         cardEnds_.clear();
         passwords_.clear();
     }
+    // Cleared, to hold at most capacity records.
+    void clear(std::size_t capacity) noexcept {
+        clear();
+        capacity_ = capacity;
+    }
 
     // What a RecordStream fills.
     [[nodiscard]] bool hasRoom(std::size_t, std::size_t) const noexcept { return cardEnds_.size() < capacity_; }

@@ -32,6 +32,10 @@ public:
     // check scheme, each card number ends in its check character; the caller has made
     // sure that the scheme can protect the card numbers (std::invalid_argument otherwise).
     RecordStream(const BatchDescription& batch, PasswordDrawer& passwords, PasswordFilter* filter = nullptr);
+    // The records firstRecord to firstRecord + count - 1 of the batch alone (counting
+    // from 0), as the whole batch's stream would make them but for the passwords.
+    RecordStream(const BatchDescription& batch, PasswordDrawer& passwords, std::int64_t firstRecord,
+                 std::int64_t count);
 
     // The longest card number of the batch, and the length of every password.
     [[nodiscard]] std::size_t maxCardBytes() const noexcept { return card_.size(); }

@@ -19,7 +19,8 @@ bool allDigits(std::string_view text) noexcept {
 
 } // namespace
 
-SequenceCounter::SequenceCounter(TextValue sequenceText) : sequenceText_(std::move(sequenceText)) {
+SequenceCounter::SequenceCounter(TextValue sequenceText, std::int32_t firstLine)
+    : sequenceText_(std::move(sequenceText)), line_(firstLine) {
     format();
 }
 

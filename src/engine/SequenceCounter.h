@@ -13,7 +13,8 @@ namespace cardgen {
 // every line. Lines whose number is negative are formatted one by one.
 class SequenceCounter {
 public:
-    explicit SequenceCounter(TextValue sequenceText);
+    // Starts on line firstLine (1 or more).
+    explicit SequenceCounter(TextValue sequenceText, std::int32_t firstLine = 1);
 
     // The sequence part of the current line.
     [[nodiscard]] std::string_view current() const noexcept {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/CardRecordBlock.h"
+#include "engine/RecordStream.h"
+#include "files/HashFileLines.h"
+#include "files/HashKey.h"
+#include "files/ListLayout.h"
+#include "files/ListRecordWriter.h"
+#include "files/Utf8CardNumbers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace cardgen {
+
+// Consecutive lines of a list in its layout, and their hash lines when the run
+// makes a hash file.
+struct ListBlock {
+    [[nodiscard]] std::span<const char> listBytes() const noexcept {
+        return straight ? std::span<const char>(txt.get(), txtBytes) : std::span<const char>(list);
+    }
+
+    std::size_t firstLineEnd = 0; // where the first line ends; 0 for no lines
+    std::string hashes;
+    std::int64_t records = 0;
+    // The lines: laid out from whole records, or txt written straight as drawn (into
+    // room that is not cleared first).
+    bool straight = false;
+    std::string list;
+    std::unique_ptr<char[]> txt;
+    std::size_t txtCapacity = 0;
+    std::size_t txtBytes = 0;
+};
+
+// Lays records out as list lines (and hash lines). Keeps state of its own: one per
+// thread.
+class ListBlockMaker {
+public:
+    // key: the hash file's, or null for no hash lines.
+    ListBlockMaker(ListLayout layout, const HashKey* key);
+
+    // The lines of the next records of the stream, at most about maxRecords of them.
+    void make(RecordStream& records, std::size_t maxRecords, ListBlock& block);
+    // The lines of records drawn already.
+    void make(CardRecordBlock& records, ListBlock& block);
+
+    [[nodiscard]] const ListLayout& layout() const noexcept { return writer_.layout(); }
+    [[nodiscard]] bool makesHashes() const noexcept { return hashLines_.has_value(); }
+
+private:
+    ListRecordWriter writer_;
+    std::optional<HashFileLines> hashLines_;
+    Utf8CardNumbers txtUtf8_; // the txt layout's card numbers in UTF-8, when it writes UTF-8
+    CardRecordBlock records_;
+};
+
+} // namespace cardgen
