@@ -45,7 +45,7 @@ void ListBlocks::start(std::size_t threads) {
     // The first slice draws from the source itself, before the later slices' key is
     // taken from it.
     blocks_->makeHere(threads);
-    if (slices_) {
+    if (slices_ && blockCount > 1) {
         slices_->keyLaterSlices();
     }
     blocks_->start(threads);
