@@ -4,12 +4,11 @@
 #include "engine/BatchDescription.h"
 #include "engine/CardNumber.h"
 #include "engine/PasswordClass.h"
+#include "support/ChiSquare.h"
 #include "support/RowName.h"
 
-#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -133,9 +132,8 @@ struct DrawCase {
 
 class ThreadedDraws : public ::testing::TestWithParam<DrawCase> {};
 
-// Pearson's test of a run on four threads from the real secure source against a
-// uniform draw over the class, as the one-thread drawer is tested; the threshold
-// is the chi-square quantile with a false alarm once in a million runs.
+// The passwords of a run on four threads from the real secure source are as uniform
+// over their class as one drawer's.
 TEST_P(ThreadedDraws, PassChiSquare) {
     const DrawCase& c = GetParam();
     const std::string characters = passwordTable(c.mode, c.noLookalikes).characters();
@@ -148,24 +146,11 @@ TEST_P(ThreadedDraws, PassChiSquare) {
     const CliResult result = cli.run(args);
     ASSERT_EQ(result.status, 0) << result.err;
 
-    std::map<char, double> counts;
-    double drawn = 0;
+    std::string drawn;
     for (const std::string& line : testing::splitLines(result.out)) {
-        for (const char ch : line.substr(line.size() - 10)) {
-            ++counts[ch];
-            ++drawn;
-        }
+        drawn += line.substr(line.size() - 10);
     }
-    const double expected = drawn / static_cast<double>(characters.size());
-    double chiSquare = 0;
-    for (const char ch : characters) {
-        chiSquare += std::pow(counts[ch] - expected, 2) / expected;
-    }
-    const double df = static_cast<double>(characters.size() - 1);
-    constexpr double kZ = 4.753; // one-sided normal quantile for 1e-6
-    const double threshold = df * std::pow(1 - 2 / (9 * df) + kZ * std::sqrt(2 / (9 * df)), 3);
-    EXPECT_LT(chiSquare, threshold);
-    EXPECT_EQ(counts.size(), characters.size());
+    testing::expectUniform(drawn, characters);
 }
 
 INSTANTIATE_TEST_SUITE_P(

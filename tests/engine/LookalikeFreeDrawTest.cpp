@@ -1,6 +1,7 @@
 #include "engine/PasswordClass.h"
 #include "engine/PasswordDrawer.h"
 #include "support/ByteSources.h"
+#include "support/ChiSquare.h"
 #include "support/RowName.h"
 
 #include <cmath>
@@ -49,20 +50,7 @@ TEST_P(LookalikeFreeDraws, SecureBytesPassChiSquare) {
     PasswordDrawer drawer(table, keyedStreamBytes());
     std::string drawn(characters.size() * kPerCharacter, '\0');
     drawer.draw(drawn.data(), drawn.size());
-
-    std::map<char, double> counts;
-    for (const char c : drawn) {
-        ++counts[c];
-    }
-    double chiSquare = 0;
-    for (const char c : characters) {
-        chiSquare += std::pow(counts[c] - kPerCharacter, 2) / kPerCharacter;
-    }
-    const double df = static_cast<double>(characters.size() - 1);
-    constexpr double kZ = 4.753; // one-sided normal quantile for 1e-6
-    const double threshold = df * std::pow(1 - 2 / (9 * df) + kZ * std::sqrt(2 / (9 * df)), 3);
-    EXPECT_LT(chiSquare, threshold);
-    EXPECT_EQ(counts.size(), characters.size());
+    testing::expectUniform(drawn, characters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LookalikeFreeDraws,
