@@ -4,6 +4,7 @@
 #include "cli/BatchText.h"
 #include "cli/OptionTable.h"
 #include "cli/RegisterOption.h"
+#include "register/BatchLife.h"
 #include "register/BatchRegister.h"
 #include "platform/ProcessMark.h"
 #include "register/RegisterError.h"
@@ -49,10 +50,11 @@ makes a register or brings an earlier one up to date.
 
 {options}
 Exit status: 0 done (also when the batch or its cards were in the state asked
-for already: nothing changes), 1 the register could not be used or there is
-none, the batch is void already or held by a live run, or the event log does
-not hold, 2 bad options, no such batch or
-card, or a change the batch's state does not allow (the message names it).
+for already, a void batch voided again among them: nothing changes and no event
+is written), 1 the register could not be used (there is none, it is read-only,
+or it is of an earlier cardgen), the batch is held by a live run, or the event
+log does not hold, 2 bad options, no such batch or card, or a change the
+batch's state does not allow (the message names the state).
 )";
 
 constexpr int kFailed = 1;
@@ -206,8 +208,13 @@ CommandOutput runBatchesCommand(std::span<const std::string_view> args, const Re
                           batch->runProcess.substr(0, batch->runProcess.find(' ')) +
                           " on this host); void it with --force only if that run will not finish")};
         }
-        if (!reg.voidBatch(*request.id, *request.reason, actor)) {
-            return {kFailed, "", error("batch " + std::to_string(*request.id) + " is void already")};
+        // As for every change of state: voiding a void batch asks for what is, and changes nothing.
+        const std::optional<LifeChange> voided =
+            BatchLife(reg).change(*request.id, BatchAction::Void, std::nullopt, *request.reason, actor);
+        if (voided && voided->kind != Transition::Kind::Allowed) {
+            return {voided->kind == Transition::Kind::NoChange ? 0 : kBadInput,
+                    voided->kind == Transition::Kind::NoChange ? printableText(voided->message) + "\n" : "",
+                    voided->kind == Transition::Kind::NoChange ? "" : error(voided->message)};
         }
         return {0, "batch " + std::to_string(*request.id) + " is void; its card numbers may be issued again\n", ""};
     } catch (const RegisterError& failure) {

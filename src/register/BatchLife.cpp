@@ -126,6 +126,10 @@ std::optional<LifeChange> BatchLife::change(std::int64_t id, BatchAction action,
                 result = unchanged(name + " is " + std::string(stateName(batch->state)) + " already; nothing changed");
                 return;
             }
+            if (action == BatchAction::Void) { // also frees the batch's numbers
+                result = LifeChange{transition.kind, {}, reg_.voidLocked(*batch, reason, actor)};
+                return;
+            }
             batch->state = transition.to;
             connection.query("UPDATE batch SET state = $1 WHERE id = $2", {std::string(stateName(batch->state)), id});
             result = LifeChange{transition.kind, {},

@@ -291,36 +291,42 @@ bool BatchRegister::markIssued(std::int64_t id, const std::optional<FileFacts>& 
 bool BatchRegister::voidBatch(std::int64_t id, const std::string& reason, const Actor& actor) {
     return inTransaction(true, [&] {
         const std::optional<BatchRecord> batch = load(id, true);
-        if (!batch || batch->state == BatchState::Void) {
+        if (!batch || !batchTransition(batch->state, BatchAction::Void).allowed()) {
             return false;
         }
-        connection_->query("UPDATE batch SET state = 'void', void_reason = $1, voided_by = $2, voided_at = $3 WHERE id = $4",
-                           {reason, actor.user + "@" + actor.host, actor.time, id});
-        BatchRecord voided = *batch;
-        voided.state = BatchState::Void;
-        BatchLife::recordBatchEvent(*connection_, voided, "void", reason, actor);
-        connection_->query("DELETE FROM claim WHERE batch = $1", {id});
-        // Live batches recorded over these numbers with the overlap marked now hold them.
-        for (const DigitBlock& made : batch->blocks) {
-            const DigitBlock freed = claimedBlock(made, batch->checkScheme);
-            // Those without check characters in the same digits, and those with them one digit fewer.
-            const std::vector<SqlRow> ranges = connection_->query(
-                "SELECT r.batch, r.low, r.high, b.check_scheme FROM card_range r JOIN batch b ON b.id = r.batch "
-                "WHERE r.stem = $1 AND b.state <> 'void' AND ("
-                "(r.digits = $2 AND b.check_scheme IS NULL AND r.low <= $3 AND r.high >= $4) OR "
-                "(r.digits = $5 AND b.check_scheme IS NOT NULL AND r.low <= $6 AND r.high >= $7)) "
-                "ORDER BY r.batch",
-                {SqlBytes{freed.stem}, static_cast<std::int64_t>(freed.digits()), SqlBytes{freed.high},
-                 SqlBytes{freed.low}, static_cast<std::int64_t>(freed.digits()) - 1,
-                 SqlBytes{freed.high.substr(0, freed.digits() - 1)}, SqlBytes{freed.low.substr(0, freed.digits() - 1)}});
-            for (const SqlRow& range : ranges) {
-                const DigitBlock held = claimedBlock(DigitBlock{freed.stem, *range[1], *range[2]}, range[3].value_or(""));
-                claimFree(sqlNumber(range[0]),
-                          DigitBlock{freed.stem, std::max(held.low, freed.low), std::min(held.high, freed.high)}, false);
-            }
-        }
+        voidLocked(*batch, reason, actor);
         return true;
     });
+}
+
+BatchEvent BatchRegister::voidLocked(const BatchRecord& batch, const std::string& reason, const Actor& actor) {
+    const std::int64_t id = batch.id;
+    connection_->query("UPDATE batch SET state = 'void', void_reason = $1, voided_by = $2, voided_at = $3 WHERE id = $4",
+                       {reason, actor.user + "@" + actor.host, actor.time, id});
+    BatchRecord voided = batch;
+    voided.state = BatchState::Void;
+    BatchEvent event = BatchLife::recordBatchEvent(*connection_, voided, "void", reason, actor);
+    connection_->query("DELETE FROM claim WHERE batch = $1", {id});
+    // Live batches recorded over these numbers with the overlap marked now hold them.
+    for (const DigitBlock& made : batch.blocks) {
+        const DigitBlock freed = claimedBlock(made, batch.checkScheme);
+        // Those without check characters in the same digits, and those with them one digit fewer.
+        const std::vector<SqlRow> ranges = connection_->query(
+            "SELECT r.batch, r.low, r.high, b.check_scheme FROM card_range r JOIN batch b ON b.id = r.batch "
+            "WHERE r.stem = $1 AND b.state <> 'void' AND ("
+            "(r.digits = $2 AND b.check_scheme IS NULL AND r.low <= $3 AND r.high >= $4) OR "
+            "(r.digits = $5 AND b.check_scheme IS NOT NULL AND r.low <= $6 AND r.high >= $7)) "
+            "ORDER BY r.batch",
+            {SqlBytes{freed.stem}, static_cast<std::int64_t>(freed.digits()), SqlBytes{freed.high},
+             SqlBytes{freed.low}, static_cast<std::int64_t>(freed.digits()) - 1,
+             SqlBytes{freed.high.substr(0, freed.digits() - 1)}, SqlBytes{freed.low.substr(0, freed.digits() - 1)}});
+        for (const SqlRow& range : ranges) {
+            const DigitBlock held = claimedBlock(DigitBlock{freed.stem, *range[1], *range[2]}, range[3].value_or(""));
+            claimFree(sqlNumber(range[0]),
+                      DigitBlock{freed.stem, std::max(held.low, freed.low), std::min(held.high, freed.high)}, false);
+        }
+    }
+    return event;
 }
 
 void BatchRegister::claimAgain() {

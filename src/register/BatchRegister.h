@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/BatchEvent.h"
 #include "register/BatchRecord.h"
 #include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
@@ -63,6 +64,8 @@ private:
     void inTransactionOf(bool write, const std::function<void()>& work);
     RecordOutcome recordLocked(BatchRecord batch, OverlapPolicy policy);
     std::optional<BatchRecord> load(std::int64_t id, bool withBlocks);
+    // Inside a write transaction, for a live batch: marks it void, frees its numbers; gives its event.
+    BatchEvent voidLocked(const BatchRecord& batch, const std::string& reason, const Actor& actor);
     // Claims every live batch's numbers anew, oldest first, as this version claims them.
     void claimAgain();
     std::optional<Overlap> claimFree(std::int64_t id, const DigitBlock& block, bool stopAtOverlap);

@@ -69,8 +69,8 @@ TEST_F(BatchesCommandTest, ShowAndVoid) {
 
     EXPECT_EQ(run({"void", "1", "--reason", "paper jam"}).status, 0);
     const CommandOutput again = run({"void", "1", "--reason=twice"});
-    EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "cardgen-cli batches: batch 1 is void already\n");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "batch 1 is void already; nothing changed\n");
     EXPECT_THAT(run({"show", "1", "--json"}).out, HasSubstr("\"reason\": \"paper jam\", \"by\": \"clerk@desk7\""));
 }
 
@@ -134,12 +134,17 @@ TEST_F(BatchesCommandTest, EarlierRegisterIsReadButNotChanged) {
     EXPECT_EQ(SqliteConnection(path).query("PRAGMA user_version", {}).at(0).at(0), "1");
 }
 
-// A register this user may only read, in a folder it may not write to: listed and
-// shown, and not a byte or a name beside it changed.
+// A register this user may only read, in a folder it may not write to: listed,
+// shown, audited and its changes written out; every change refused as read-only
+// (status 1), and not a byte or a name beside it changed.
 TEST_F(BatchesCommandTest, ReadOnlyRegisterIsReadAndLeftAsItWas) {
     const std::string path = *choice_.variable;
+    ASSERT_EQ(run({"void", "1", "--reason", "misprint"}).status, 0); // a chain of more than one event
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    const testing::TemporaryFolder out;
+    ASSERT_EQ(::chmod(out.path().c_str(), 0777), 0);
+    const std::string states = (out.path() / "states.csv").string();
     const std::string before = testing::readFile(path);
     const std::set<std::string> names = folder_.names();
     int report[2];
@@ -149,10 +154,16 @@ TEST_F(BatchesCommandTest, ReadOnlyRegisterIsReadAndLeftAsItWas) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             ::_exit(9);
         }
-        const CommandOutput list = run({});
-        const CommandOutput show = run({"show", "1"});
-        const std::string text = std::to_string(list.status) + std::to_string(show.status) + list.err + show.err +
-                                 std::to_string(std::count(list.out.begin(), list.out.end(), '\n'));
+        const std::vector<std::vector<std::string_view>> commands = {
+            {}, {"show", "1"}, {"state", "56M5FA1B2C00007"}, {"audit"}, {"changes", "-o", states},
+            {"deliver", "1"}, {"activate", "1"}, {"lock", "1", "--reason", "r"}, {"unlock", "1", "--reason", "r"},
+            {"valid-until", "1", "2030-01-01"}, {"void", "1", "--reason", "r"}, {"void", "2", "--reason", "r"},
+        };
+        std::string text;
+        for (const std::vector<std::string_view>& args : commands) {
+            const CommandOutput done = runBatchesCommand(args, choice_, Actor{"clerk", "desk7", "2026-01-02T03:04:05Z"});
+            text += std::to_string(done.status) + (done.err.find("is read-only") != std::string::npos ? "r" : "") + " ";
+        }
         (void)::write(report[1], text.data(), text.size());
         ::_exit(0);
     }
@@ -165,7 +176,8 @@ TEST_F(BatchesCommandTest, ReadOnlyRegisterIsReadAndLeftAsItWas) {
     ::close(report[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(text, "003");
+    EXPECT_EQ(text, "0 0 0 0 0 1r 1r 1r 1r 1r 1r 1r ");
+    EXPECT_THAT(testing::readFile(states), HasSubstr(",void,"));
     EXPECT_EQ(testing::readFile(path), before);
     EXPECT_EQ(folder_.names(), names);
 }

@@ -1,6 +1,7 @@
 #include "RegisterTestSupport.h"
 #include "engine/WrittenCard.h"
 #include "register/BatchLife.h"
+#include "register/PostgresConnection.h"
 #include "register/RegisterSchema.h"
 #include "register/RegisterError.h"
 
@@ -296,6 +297,34 @@ TEST_P(BatchLifeTest, EarlierRegisterStartsTheChainAtItsMigration) {
     const EventAudit audit = life.audit(std::nullopt);
     EXPECT_EQ(audit.problem(), "");
     EXPECT_EQ(audit.count(), 2);
+}
+
+// A database made read-only (as a standby is): the log is still read and audited,
+// and a change is refused as read-only inside its transaction, leaving nothing behind.
+TEST(PostgresBatchLifeTest, ReadOnlyDatabaseIsAuditedButNotChanged) {
+    const testing::FreshRegister fresh(Backend::Postgres);
+    std::int64_t id = 0;
+    {
+        const auto reg = fresh.open();
+        id = reg->record(batchOfRun("R", "", "01", 10), OverlapPolicy::Refuse).id;
+        reg->markIssued(id, std::nullopt);
+    }
+    const std::string database = fresh.location().substr(fresh.location().rfind('/') + 1);
+    PostgresConnection(fresh.location()).query("ALTER DATABASE " + database + " SET default_transaction_read_only = on", {});
+    BatchRegister changing(connectRegister(fresh.location(), RegisterUse::Change), RegisterUse::Change);
+    for (const BatchAction action : {BatchAction::Deliver, BatchAction::Void}) {
+        try {
+            (void)BatchLife(changing).change(id, action, std::nullopt, "r", kClerk);
+            ADD_FAILURE() << actionName(action) << " was not refused";
+        } catch (const RegisterError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("read-only transaction")) << actionName(action);
+        }
+    }
+    BatchRegister reading(connectRegister(fresh.location(), RegisterUse::Read), RegisterUse::Read);
+    const EventAudit audit = BatchLife(reading).audit(std::nullopt);
+    EXPECT_EQ(audit.problem(), "");
+    EXPECT_EQ(audit.count(), 2); // reserve and issue
+    EXPECT_EQ(reading.find(id)->state, BatchState::Issued);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchLifeTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
