@@ -123,4 +123,17 @@ void sha256Digest(const Sha256Words& state, unsigned char* digest) noexcept {
     }
 }
 
+void sha256OfMessage(std::string& message, unsigned char* digest) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
+    message.push_back('\x80');
+    message.append((kSha256Block * 2 - 8 - message.size() % kSha256Block) % kSha256Block, '\0');
+    for (int i = 7; i >= 0; --i) {
+        message.push_back(static_cast<char>(bits >> (8 * i)));
+    }
+    Sha256Words state = kSha256Initial;
+    sha256Blocks(fastestSha256Kernel(), state, reinterpret_cast<const unsigned char*>(message.data()),
+                 message.size() / kSha256Block);
+    sha256Digest(state, digest);
+}
+
 } // namespace cardgen

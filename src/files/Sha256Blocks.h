@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace cardgen {
 
@@ -35,6 +36,11 @@ void sha256BlockGroup(Sha256Kernel kernel, Sha256Words* const* states, const uns
 
 // The state's words as the digest's 32 big-endian bytes.
 void sha256Digest(const Sha256Words& state, unsigned char* digest) noexcept;
+
+// SHA-256 of a whole message, with the fastest kernel: `message` holds its bytes and
+// is padded in place (its room is kept, so hashing many messages through one string
+// allocates once).
+void sha256OfMessage(std::string& message, unsigned char* digest);
 
 namespace detail {
 extern const std::array<std::uint32_t, 64> kSha256Rounds;

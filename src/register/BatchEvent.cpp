@@ -1,6 +1,10 @@
 #include "register/BatchEvent.h"
 
-#include "files/Sha256.h"
+#include "files/Sha256Blocks.h"
+#include "text/Hex.h"
+
+#include <array>
+#include <charconv>
 
 namespace cardgen {
 
@@ -11,10 +15,34 @@ constexpr char kPartEnd = '\x1f';
 constexpr char kRunEnd = '\x1e';
 
 // Each field as its length, a colon and its bytes: no two events share a text.
-void addField(Sha256& hash, std::string_view field) {
-    const std::string length = std::to_string(field.size()) + ":";
-    hash.add(length);
-    hash.add(field);
+void addField(std::string& message, std::string_view field) {
+    char length[24];
+    const auto end = std::to_chars(length, length + sizeof length, field.size()).ptr;
+    message.append(length, end).append(1, ':').append(field);
+}
+
+void addNumber(std::string& message, std::int64_t number) {
+    char digits[24];
+    addField(message, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr));
+}
+
+// The digest of the event's fields, laid out in message (emptied first).
+std::array<unsigned char, 32> digestOf(const StoredEvent& event, std::string& message) {
+    message.clear();
+    addField(message, "cardgen batch event 1");
+    addNumber(message, event.seq);
+    addField(message, event.time);
+    addField(message, event.user);
+    addField(message, event.host);
+    addField(message, event.kind);
+    addNumber(message, event.batch);
+    addField(message, event.cards);
+    addField(message, event.validUntil);
+    addField(message, event.reason);
+    addField(message, event.previousHash);
+    std::array<unsigned char, 32> digest{};
+    sha256OfMessage(message, digest.data());
+    return digest;
 }
 
 } // namespace
@@ -24,20 +52,24 @@ const std::string& firstPreviousHash() {
     return zeros;
 }
 
+StoredEvent storedView(const BatchEvent& event, std::string_view cards) {
+    return {event.seq,  event.time,       event.user,   event.host,         event.kind, event.batch,
+            cards,      event.validUntil, event.reason, event.previousHash, event.hash};
+}
+
 std::string eventHash(const BatchEvent& event) {
-    Sha256 hash;
-    addField(hash, "cardgen batch event 1");
-    addField(hash, std::to_string(event.seq));
-    addField(hash, event.time);
-    addField(hash, event.user);
-    addField(hash, event.host);
-    addField(hash, event.kind);
-    addField(hash, std::to_string(event.batch));
-    addField(hash, encodeEventCards(event.cards));
-    addField(hash, event.validUntil);
-    addField(hash, event.reason);
-    addField(hash, event.previousHash);
-    return hash.hex();
+    const std::string cards = encodeEventCards(event.cards);
+    std::string message;
+    std::string hex;
+    appendHex(hex, digestOf(storedView(event, cards), message));
+    return hex;
+}
+
+bool eventHashMatches(const StoredEvent& event, std::string& room) {
+    const std::array<unsigned char, 32> digest = digestOf(event, room);
+    char hex[64];
+    writeHex(hex, digest);
+    return event.hash == std::string_view(hex, sizeof hex);
 }
 
 std::string encodeEventCards(const std::vector<EventCards>& cards) {

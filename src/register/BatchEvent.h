@@ -39,11 +39,33 @@ struct BatchEvent {
     std::string hash;
 };
 
+// An event as the log stores it, read in place and valid while it is visited: its
+// cards as the stored field, whose bytes the hash covers.
+struct StoredEvent {
+    std::int64_t seq = 0;
+    std::string_view time;
+    std::string_view user;
+    std::string_view host;
+    std::string_view kind;
+    std::int64_t batch = 0;
+    std::string_view cards; // as encodeEventCards writes them
+    std::string_view validUntil;
+    std::string_view reason;
+    std::string_view previousHash;
+    std::string_view hash;
+};
+
+// The event as the log stores it; cards: encodeEventCards(event.cards), kept by the caller.
+[[nodiscard]] StoredEvent storedView(const BatchEvent& event, std::string_view cards);
+
 // The hash of the event before the first one.
 [[nodiscard]] const std::string& firstPreviousHash();
 
 // SHA-256 over the event's fields and its previousHash (hash itself left out), lower-case hex.
 [[nodiscard]] std::string eventHash(const BatchEvent& event);
+// Whether the stored hash is the one the event's fields make. room: working space,
+// kept by the caller so that a walk over the whole log allocates nothing per event.
+[[nodiscard]] bool eventHashMatches(const StoredEvent& event, std::string& room);
 
 // The cards as one field of the register and back; nothing when the field is damaged.
 [[nodiscard]] std::string encodeEventCards(const std::vector<EventCards>& cards);

@@ -237,7 +237,7 @@ std::optional<CardStatus> BatchLife::cardStatus(const std::string& written, cons
 EventAudit BatchLife::audit(const std::optional<KeptEvent>& expected) {
     EventAudit audit(expected);
     reg_.inTransactionOf(false, [&] {
-        EventLog(*reg_.connection_).read(0, [&](const BatchEvent& event) { return audit.add(event); });
+        EventLog(*reg_.connection_).readStored(0, [&](const StoredEvent& event) { return audit.add(event); });
     });
     audit.finish();
     return audit;

@@ -9,24 +9,29 @@ bool EventAudit::broken(std::int64_t seq, std::string problem) {
 }
 
 bool EventAudit::add(const BatchEvent& event) {
+    const std::string cards = encodeEventCards(event.cards);
+    return add(storedView(event, cards));
+}
+
+bool EventAudit::add(const StoredEvent& event) {
     if (!problem_.empty()) {
         return false;
     }
-    const std::string name = "event " + std::to_string(event.seq);
+    const auto name = [&] { return "event " + std::to_string(event.seq); };
     if (event.seq != lastSeq_ + 1) {
-        return broken(event.seq, name + " follows event " + std::to_string(lastSeq_) +
+        return broken(event.seq, name() + " follows event " + std::to_string(lastSeq_) +
                                      ": the events between them are missing");
     }
     if (event.previousHash != lastHash_) {
-        return broken(event.seq, name + " does not follow the event before it (its previous hash differs)");
+        return broken(event.seq, name() + " does not follow the event before it (its previous hash differs)");
     }
-    if (eventHash(event) != event.hash) {
-        return broken(event.seq, name + " does not match its hash: it was changed after it was written");
+    if (!eventHashMatches(event, room_)) {
+        return broken(event.seq, name() + " does not match its hash: it was changed after it was written");
     }
     if (expected_ && expected_->seq == event.seq) {
         expectedSeen_ = true;
         if (expected_->hash != event.hash) {
-            return broken(event.seq, name + " is not the event that was kept: the log was rewritten from there on");
+            return broken(event.seq, name() + " is not the event that was kept: the log was rewritten from there on");
         }
     }
     ++count_;

@@ -22,6 +22,7 @@ public:
     explicit EventAudit(std::optional<KeptEvent> expected = std::nullopt) : expected_(std::move(expected)) {}
 
     // Takes the next event; false once the chain is broken (the rest need not be read).
+    bool add(const StoredEvent& event);
     bool add(const BatchEvent& event);
     // After the last event: whether the chain holds (and holds the kept event as it was).
     bool finish();
@@ -44,6 +45,7 @@ private:
     std::string lastHash_ = firstPreviousHash();
     std::optional<std::int64_t> brokenAt_;
     std::string problem_;
+    std::string room_; // where each event is laid out to be hashed
 };
 
 } // namespace cardgen

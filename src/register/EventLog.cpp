@@ -8,22 +8,27 @@ namespace {
 
 constexpr const char* kColumns =
     "SELECT seq, at, os_user, host, kind, batch, cards, valid_until, reason, previous_hash, hash FROM batch_event ";
-constexpr std::int64_t kPage = 10000;
 
-BatchEvent eventOfRow(const SqlRow& row) {
+StoredEvent storedOf(SqlRowView row) {
+    const auto text = [&](std::size_t column) { return row[column].value_or(std::string_view()); };
+    return StoredEvent{sqlNumber(row[0]), text(1), text(2), text(3), text(4), sqlNumber(row[5]),
+                       text(6),           text(7), text(8), text(9), text(10)};
+}
+
+BatchEvent eventOf(const StoredEvent& stored) {
     BatchEvent event;
-    event.seq = sqlNumber(row[0]);
-    event.time = row[1].value_or("");
-    event.user = row[2].value_or("");
-    event.host = row[3].value_or("");
-    event.kind = row[4].value_or("");
-    event.batch = sqlNumber(row[5]);
+    event.seq = stored.seq;
+    event.time = stored.time;
+    event.user = stored.user;
+    event.host = stored.host;
+    event.kind = stored.kind;
+    event.batch = stored.batch;
     // A damaged field reads as no cards, which its hash then does not match.
-    event.cards = decodeEventCards(row[6].value_or("")).value_or(std::vector<EventCards>{});
-    event.validUntil = row[7].value_or("");
-    event.reason = row[8].value_or("");
-    event.previousHash = row[9].value_or("");
-    event.hash = row[10].value_or("");
+    event.cards = decodeEventCards(stored.cards).value_or(std::vector<EventCards>{});
+    event.validUntil = stored.validUntil;
+    event.reason = stored.reason;
+    event.previousHash = stored.previousHash;
+    event.hash = stored.hash;
     return event;
 }
 
@@ -44,30 +49,25 @@ BatchEvent EventLog::append(BatchEvent event) {
 }
 
 void EventLog::read(std::int64_t after, const std::function<bool(const BatchEvent&)>& visit) {
-    for (;;) {
-        const std::vector<BatchEvent> page = select("WHERE seq > $1 ORDER BY seq LIMIT $2", {after, kPage});
-        for (const BatchEvent& event : page) {
-            if (!visit(event)) {
-                return;
-            }
-        }
-        if (static_cast<std::int64_t>(page.size()) < kPage) {
-            return;
-        }
-        after = page.back().seq;
-    }
+    readStored(after, [&](const StoredEvent& stored) { return visit(eventOf(stored)); });
+}
+
+void EventLog::readStored(std::int64_t after, const std::function<bool(const StoredEvent&)>& visit) {
+    select("WHERE seq > $1 ORDER BY seq", {after}, visit);
 }
 
 std::vector<BatchEvent> EventLog::ofBatch(std::int64_t batch) {
-    return select("WHERE batch = $1 ORDER BY seq DESC", {batch});
+    std::vector<BatchEvent> events;
+    select("WHERE batch = $1 ORDER BY seq DESC", {batch}, [&](const StoredEvent& stored) {
+        events.push_back(eventOf(stored));
+        return true;
+    });
+    return events;
 }
 
-std::vector<BatchEvent> EventLog::select(const std::string& where, const std::vector<SqlValue>& parameters) {
-    std::vector<BatchEvent> events;
-    for (const SqlRow& row : connection_.query(kColumns + where, parameters)) {
-        events.push_back(eventOfRow(row));
-    }
-    return events;
+void EventLog::select(const std::string& where, const std::vector<SqlValue>& parameters,
+                      const std::function<bool(const StoredEvent&)>& visit) {
+    connection_.eachRow(kColumns + where, parameters, [&](SqlRowView row) { return visit(storedOf(row)); });
 }
 
 } // namespace cardgen

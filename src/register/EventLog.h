@@ -18,13 +18,17 @@ public:
     // Inside a write transaction: gives the event its sequence number and hashes
     // after the last one and stores it.
     BatchEvent append(BatchEvent event);
-    // The events after seq in order, read a page at a time; stops when visit gives false.
+    // The events after seq in order, from one statement whose rows are read as they
+    // come; stops when visit gives false.
     void read(std::int64_t after, const std::function<bool(const BatchEvent&)>& visit);
+    // The same, each event as it is stored, read in place (the audit's walk).
+    void readStored(std::int64_t after, const std::function<bool(const StoredEvent&)>& visit);
     // The events of one batch, newest first.
     [[nodiscard]] std::vector<BatchEvent> ofBatch(std::int64_t batch);
 
 private:
-    std::vector<BatchEvent> select(const std::string& where, const std::vector<SqlValue>& parameters);
+    void select(const std::string& where, const std::vector<SqlValue>& parameters,
+                const std::function<bool(const StoredEvent&)>& visit);
 
     SqlConnection& connection_;
 };

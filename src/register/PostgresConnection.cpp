@@ -3,6 +3,7 @@
 #include "register/RegisterError.h"
 #include "register/RegisterSchema.h"
 #include "register/RegisterStop.h"
+#include "text/Hex.h"
 
 #include <array>
 #include <cerrno>
@@ -25,6 +26,7 @@ constexpr const char* kConnectSeconds = "10";
 constexpr int kStatementSeconds = 30;
 constexpr auto kAnswerWait = std::chrono::seconds(kStatementSeconds + 5);
 constexpr int kPollMilliseconds = 20;
+constexpr int kRowsPerFetch = 10000;
 
 struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
@@ -152,6 +154,7 @@ PostgresConnection::PostgresConnection(const std::string& uri, RegisterUse use)
         }
         query("SET client_min_messages = warning", {});
         query("SET statement_timeout = " + std::to_string(kStatementSeconds * 1000), {});
+        query("SET bytea_output = hex", {}); // as the rows are read
         if (use == RegisterUse::Read) {
             query("SET default_transaction_read_only = on", {});
         }
@@ -188,7 +191,7 @@ void PostgresConnection::rollback() noexcept {
     }
 }
 
-std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+pg_result* PostgresConnection::run(const std::string& sql, const std::vector<SqlValue>& parameters) {
     std::vector<std::string> texts(parameters.size());
     std::vector<const char*> values(parameters.size(), nullptr);
     std::vector<int> lengths(parameters.size(), 0);
@@ -223,25 +226,71 @@ std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std:
         const bool lost = PQstatus(connection_) != CONNECTION_OK;
         fail(lost ? "lost the connection to" : "cannot use", PQerrorMessage(connection_));
     }
-    std::vector<SqlRow> rows(static_cast<std::size_t>(PQntuples(result.get())));
-    for (int r = 0; r < PQntuples(result.get()); ++r) {
-        for (int c = 0; c < PQnfields(result.get()); ++c) {
-            if (PQgetisnull(result.get(), r, c)) {
-                rows[r].emplace_back();
+    return result.release();
+}
+
+bool PostgresConnection::visitRows(pg_result* result, const std::function<bool(SqlRowView)>& visit) {
+    const int columns = PQnfields(result);
+    std::vector<std::optional<std::string_view>> row(static_cast<std::size_t>(columns));
+    // bytea comes as text, "\x" and two hex digits a byte: decoded into room kept for the column.
+    std::vector<std::string> decoded(static_cast<std::size_t>(columns));
+    for (int r = 0; r < PQntuples(result); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            std::optional<std::string_view>& value = row[static_cast<std::size_t>(c)];
+            if (PQgetisnull(result, r, c)) {
+                value.reset();
                 continue;
             }
-            const char* text = PQgetvalue(result.get(), r, c);
-            if (PQftype(result.get(), c) != kByteaType) {
-                rows[r].emplace_back(std::string(text, static_cast<std::size_t>(PQgetlength(result.get(), r, c))));
+            const std::string_view text(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c)));
+            if (PQftype(result, c) != kByteaType) {
+                value = text;
                 continue;
             }
-            std::size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-            rows[r].emplace_back(std::string(reinterpret_cast<const char*>(bytes), length));
-            PQfreemem(bytes);
+            if (!text.starts_with("\\x") || text.size() % 2 != 0) {
+                fail("cannot read", "a bytea value not in hex output");
+            }
+            std::string& bytes = decoded[static_cast<std::size_t>(c)];
+            bytes.resize(text.size() / 2 - 1);
+            if (!readHex(text.substr(2), std::span(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()),
+                         HexCase::Either)) {
+                fail("cannot read", "a bytea value not in hex output");
+            }
+            value = bytes;
+        }
+        if (!visit(row)) {
+            return false;
         }
     }
+    return true;
+}
+
+std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+    const Result result(run(sql, parameters));
+    std::vector<SqlRow> rows;
+    visitRows(result.get(), [&](SqlRowView view) {
+        SqlRow& row = rows.emplace_back();
+        for (const std::optional<std::string_view>& value : view) {
+            row.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+        }
+        return true;
+    });
     return rows;
+}
+
+void PostgresConnection::eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
+                                 const std::function<bool(SqlRowView)>& visit) {
+    // A cursor of the caller's transaction, fetched a page at a time: the server walks
+    // the table once, and the client never holds more than a page.
+    const std::string cursor = "cardgen_rows_" + std::to_string(++cursors_);
+    query("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, parameters);
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kRowsPerFetch) + " FROM " + cursor;
+    for (;;) {
+        const Result page(run(fetch, {}));
+        if (!visitRows(page.get(), visit) || PQntuples(page.get()) < kRowsPerFetch) {
+            break;
+        }
+    }
+    query("CLOSE " + cursor, {});
 }
 
 void PostgresConnection::awaitAnswer() {

@@ -6,6 +6,7 @@
 #include <string>
 
 struct pg_conn;
+struct pg_result;
 
 namespace cardgen {
 
@@ -25,6 +26,8 @@ public:
     void commit() override;
     void rollback() noexcept override;
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters) override;
+    void eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
+                 const std::function<bool(SqlRowView)>& visit) override;
     [[nodiscard]] int schemaVersion() override;
     void migrateTo(int to) override;
 
@@ -33,10 +36,15 @@ private:
     // Until the statement's answer is in, or a stop signal or the client's time limit
     // ends the wait (then the connection is closed and RegisterError thrown).
     void awaitAnswer();
+    // The statement's result (the caller frees it), or RegisterError.
+    pg_result* run(const std::string& sql, const std::vector<SqlValue>& parameters);
+    // The result's rows in place; false once visit gave false.
+    bool visitRows(pg_result* result, const std::function<bool(SqlRowView)>& visit);
 
     std::string location_; // the URI without its password
     std::string password_; // kept only to strip it from server messages
     pg_conn* connection_ = nullptr;
+    int cursors_ = 0; // names the next cursor
 };
 
 // Whether a postgresql:// URI spells a password (after the user, or as password=).

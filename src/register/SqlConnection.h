@@ -1,8 +1,12 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,9 +20,19 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string, SqlByte
 // A result row: every column as text (numbers in decimal) or raw bytes; null as nothing.
 using SqlRow = std::vector<std::optional<std::string>>;
 
+// A row read where the database holds it, valid only while it is visited.
+using SqlRowView = std::span<const std::optional<std::string_view>>;
+
 // A whole-number column of a row; NULL reads as 0.
+inline std::int64_t sqlNumber(const std::optional<std::string_view>& value) {
+    std::int64_t number = 0;
+    if (value) {
+        std::from_chars(value->data(), value->data() + value->size(), number);
+    }
+    return number;
+}
 inline std::int64_t sqlNumber(const std::optional<std::string>& value) {
-    return value ? std::stoll(*value) : 0;
+    return value ? sqlNumber(std::optional<std::string_view>(*value)) : 0;
 }
 
 // What the register needs of a database. Statements number their parameters
@@ -36,6 +50,10 @@ public:
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters = {}) = 0;
+    // Inside a transaction: the statement's rows one at a time, read in place and
+    // never all held at once, for walks over a large table; stops when visit gives false.
+    virtual void eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
+                         const std::function<bool(SqlRowView)>& visit) = 0;
 
     // Inside a write transaction: the schema version found (0: a fresh, empty
     // register), then the statements that make version `to` from `to - 1`.

@@ -52,19 +52,20 @@ int bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
     return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
-std::optional<std::string> column(sqlite3_stmt* statement, int index) {
+std::optional<std::string_view> column(sqlite3_stmt* statement, int index) {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_BLOB: {
         const void* data = sqlite3_column_blob(statement, index);
         const int size = sqlite3_column_bytes(statement, index);
-        return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        return data == nullptr ? std::string_view()
+                               : std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
     }
     default: {
         const unsigned char* text = sqlite3_column_text(statement, index);
         const int size = sqlite3_column_bytes(statement, index);
-        return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+        return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
     }
     }
 }
@@ -222,6 +223,19 @@ void SqliteConnection::rollback() noexcept {
 }
 
 std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+    std::vector<SqlRow> rows;
+    eachRow(sql, parameters, [&](SqlRowView view) {
+        SqlRow& row = rows.emplace_back();
+        for (const std::optional<std::string_view>& value : view) {
+            row.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+        }
+        return true;
+    });
+    return rows;
+}
+
+void SqliteConnection::eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
+                               const std::function<bool(SqlRowView)>& visit) {
     int status = SQLITE_OK;
     const Statement statement(db_, withSqliteParameters(sql), status);
     if (status != SQLITE_OK) {
@@ -232,23 +246,26 @@ std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::v
             fail(bound, "cannot read");
         }
     }
-    std::vector<SqlRow> rows;
+    std::vector<std::optional<std::string_view>> row(static_cast<std::size_t>(sqlite3_column_count(statement.get())));
+    bool visited = false;
     const auto started = std::chrono::steady_clock::now();
     while ((status = sqlite3_step(statement.get())) == SQLITE_ROW ||
-           (rows.empty() && status != SQLITE_DONE && mayWaitAgain(status, started) &&
+           (!visited && status != SQLITE_DONE && mayWaitAgain(status, started) &&
             sqlite3_reset(statement.get()) >= 0)) {
         if (status != SQLITE_ROW) {
             continue;
         }
-        SqlRow& row = rows.emplace_back();
-        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
-            row.push_back(column(statement.get(), i));
+        visited = true;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = column(statement.get(), static_cast<int>(i));
+        }
+        if (!visit(row)) {
+            return;
         }
     }
     if (status != SQLITE_DONE) {
         fail(status, "cannot use", started);
     }
-    return rows;
 }
 
 int SqliteConnection::schemaVersion() {

@@ -26,6 +26,8 @@ public:
     void commit() override;
     void rollback() noexcept override;
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters) override;
+    void eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
+                 const std::function<bool(SqlRowView)>& visit) override;
     [[nodiscard]] int schemaVersion() override;
     void migrateTo(int to) override;
 

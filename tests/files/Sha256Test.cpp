@@ -1,4 +1,6 @@
 #include "files/Sha256.h"
+#include "files/Sha256Blocks.h"
+#include "text/Hex.h"
 
 #include "support/RowName.h"
 
@@ -24,6 +26,27 @@ TEST_P(Sha256Digests, GivesThePublishedDigest) {
         pieces.add(std::string_view(&c, 1));
     }
     EXPECT_EQ(pieces.hex(), GetParam().hex);
+    std::string message = GetParam().bytes;
+    unsigned char digest[32];
+    sha256OfMessage(message, digest);
+    std::string hex;
+    appendHex(hex, digest);
+    EXPECT_EQ(hex, GetParam().hex);
+}
+
+// A whole message padded in place, at every length around the block edges, and
+// through one string reused as the event log's walk reuses it.
+TEST(Sha256OfMessage, MatchesTheStreamingDigestAtEveryLength) {
+    std::string message;
+    for (std::size_t length = 0; length <= 200; ++length) {
+        const std::string bytes(length, static_cast<char>('a' + length % 26));
+        message.assign(bytes);
+        unsigned char digest[32];
+        sha256OfMessage(message, digest);
+        std::string hex;
+        appendHex(hex, digest);
+        EXPECT_EQ(hex, Sha256::of(bytes)) << length;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
