@@ -9,6 +9,9 @@ namespace {
 constexpr const char* kColumns =
     "SELECT seq, at, os_user, host, kind, batch, cards, valid_until, reason, previous_hash, hash FROM batch_event ";
 
+// Events read at once: a whole page is held by the PostgreSQL client.
+constexpr std::int64_t kPage = 10000;
+
 StoredEvent storedOf(SqlRowView row) {
     const auto text = [&](std::size_t column) { return row[column].value_or(std::string_view()); };
     return StoredEvent{sqlNumber(row[0]), text(1), text(2), text(3), text(4), sqlNumber(row[5]),
@@ -53,7 +56,19 @@ void EventLog::read(std::int64_t after, const std::function<bool(const BatchEven
 }
 
 void EventLog::readStored(std::int64_t after, const std::function<bool(const StoredEvent&)>& visit) {
-    select("WHERE seq > $1 ORDER BY seq", {after}, visit);
+    for (;;) {
+        std::int64_t read = 0;
+        bool more = true;
+        select("WHERE seq > $1 ORDER BY seq LIMIT $2", {after, kPage}, [&](const StoredEvent& event) {
+            ++read;
+            after = event.seq;
+            more = visit(event);
+            return more;
+        });
+        if (!more || read < kPage) {
+            return;
+        }
+    }
 }
 
 std::vector<BatchEvent> EventLog::ofBatch(std::int64_t batch) {

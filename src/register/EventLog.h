@@ -18,8 +18,8 @@ public:
     // Inside a write transaction: gives the event its sequence number and hashes
     // after the last one and stores it.
     BatchEvent append(BatchEvent event);
-    // The events after seq in order, from one statement whose rows are read as they
-    // come; stops when visit gives false.
+    // The events after seq in order, a page at a time, each read in place; stops when
+    // visit gives false.
     void read(std::int64_t after, const std::function<bool(const BatchEvent&)>& visit);
     // The same, each event as it is stored, read in place (the audit's walk).
     void readStored(std::int64_t after, const std::function<bool(const StoredEvent&)>& visit);

@@ -26,12 +26,7 @@ constexpr const char* kConnectSeconds = "10";
 constexpr int kStatementSeconds = 30;
 constexpr auto kAnswerWait = std::chrono::seconds(kStatementSeconds + 5);
 constexpr int kPollMilliseconds = 20;
-constexpr int kRowsPerFetch = 10000;
 
-struct ResultDeleter {
-    void operator()(PGresult* result) const noexcept { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 std::string without(std::string text, const std::string& secret) {
     if (secret.empty()) {
@@ -164,6 +159,10 @@ PostgresConnection::PostgresConnection(const std::string& uri, RegisterUse use)
     }
 }
 
+void PostgresConnection::ResultDeleter::operator()(pg_result* result) const noexcept {
+    PQclear(result);
+}
+
 PostgresConnection::~PostgresConnection() {
     PQfinish(connection_);
 }
@@ -279,18 +278,12 @@ std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std:
 
 void PostgresConnection::eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
                                  const std::function<bool(SqlRowView)>& visit) {
-    // A cursor of the caller's transaction, fetched a page at a time: the server walks
-    // the table once, and the client never holds more than a page.
-    const std::string cursor = "cardgen_rows_" + std::to_string(++cursors_);
-    query("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, parameters);
-    const std::string fetch = "FETCH FORWARD " + std::to_string(kRowsPerFetch) + " FROM " + cursor;
-    for (;;) {
-        const Result page(run(fetch, {}));
-        if (!visitRows(page.get(), visit) || PQntuples(page.get()) < kRowsPerFetch) {
-            break;
-        }
-    }
-    query("CLOSE " + cursor, {});
+    Result result(run(sql, parameters));
+    visitRows(result.get(), visit);
+    // The last result is freed only once this one is in: a walk a page at a time then
+    // reuses one page's memory for the next, rather than handing it back to the system
+    // and faulting it in again for every page.
+    lastResult_ = std::move(result);
 }
 
 void PostgresConnection::awaitAnswer() {

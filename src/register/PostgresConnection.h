@@ -3,6 +3,7 @@
 #include "register/RegisterUse.h"
 #include "register/SqlConnection.h"
 
+#include <memory>
 #include <string>
 
 struct pg_conn;
@@ -44,7 +45,11 @@ private:
     std::string location_; // the URI without its password
     std::string password_; // kept only to strip it from server messages
     pg_conn* connection_ = nullptr;
-    int cursors_ = 0; // names the next cursor
+    struct ResultDeleter {
+        void operator()(pg_result* result) const noexcept;
+    };
+    using Result = std::unique_ptr<pg_result, ResultDeleter>;
+    Result lastResult_; // of the last eachRow
 };
 
 // Whether a postgresql:// URI spells a password (after the user, or as password=).

@@ -50,8 +50,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters = {}) = 0;
-    // Inside a transaction: the statement's rows one at a time, read in place and
-    // never all held at once, for walks over a large table; stops when visit gives false.
+    // The statement's rows one at a time, read where the database holds them, with no
+    // copy; stops when visit gives false. PostgreSQL hands over a whole result at once,
+    // so a walk over a large table goes a page at a time.
     virtual void eachRow(const std::string& sql, const std::vector<SqlValue>& parameters,
                          const std::function<bool(SqlRowView)>& visit) = 0;
 
