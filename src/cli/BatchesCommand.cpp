@@ -20,12 +20,13 @@ namespace cardgen {
 namespace {
 
 // The option lines go at {options}.
-constexpr std::string_view kHelp = R"(Usage: cardgen-cli batches [ACTION] [options]
+constexpr std::string_view kHelp = R"(Usage: cardgen-cli batches [COMMAND] [options]
 Lists the register of issued batches, shows one batch, or marks one void so that
 its card numbers may be issued again (the batch stays in the register), and
 follows a batch's life after issue: issued -> delivered -> active <-> locked,
 and void from any state. Every change is an event of a hash-chained log.
 
+Commands:
   show ID                       one batch
   void ID --reason TEXT         withdraw the batch for good
   deliver ID                    the batch was handed over
@@ -97,7 +98,7 @@ const OptionTable<BatchesRequest>& batchesOptions() {
                 keepText(&BatchesRequest::since)},
             Row{"--output", "-o", "FILE", "changes: the state file to write, whole or not at all",
                 keepText(&BatchesRequest::output)},
-            Row{"--format", "", "FORMAT", "changes: csv (default) or jsonl",
+            Row{"--format", "", "csv|jsonl", "changes: the state file's format (default csv)",
                 keepText(&BatchesRequest::format)},
             Row{"--key", "", "KEYFILE", "changes: write FILE.mac, HMAC-SHA256 of the file with this key",
                 keepText(&BatchesRequest::key)},

@@ -57,6 +57,10 @@ cases=(
     "-o|list              => list-a.txt list-b.txt"
     "--output=oth         => --output=other.txt"
     "--unique|--coun      => --count"
+    "batches|             => activate audit changes deliver lock show state unlock valid-until void"
+    "batches|lock|1|--ca  => --cards"
+    "batches|changes|--format| => csv jsonl"
+    "batches|--co         => "
 )
 for row in "${cases[@]}"; do
     typed=${row%%=>*}
