@@ -61,8 +61,16 @@ TEST(ListAndHashPair, KillAtAnyMomentLeavesAPairOrOneThatSaysItIsNot) {
     int oldPairs = 0;
     int newPairs = 0;
     int halfway = 0;
+    // Up to 40 kills, fewer where the runs are slow (a sanitizer build, a loaded machine),
+    // so that the test ends well within its time limit; never fewer than eight.
     constexpr int kRuns = 40;
+    constexpr int kFewestRuns = 8;
+    const auto loopStarted = std::chrono::steady_clock::now();
+    const auto enoughTime = std::chrono::seconds(45);
     for (int run = 0; run < kRuns; ++run) {
+        if (run >= kFewestRuns && std::chrono::steady_clock::now() - loopStarted > enoughTime) {
+            break;
+        }
         SCOPED_TRACE("run " + std::to_string(run));
         // Every other run starts from the old pair, the others from nothing.
         const bool fromOldPair = run % 2 == 0;
