@@ -7,6 +7,8 @@ RELEASE := build/release
 DEBUG := build/debug
 SANITIZE := build/sanitize
 PACKAGE := build/package
+# Tests run side by side, one per core; the few that must run alone say so themselves.
+JOBS := $(shell nproc)
 # Debian's compiler and linker flags, hardening included, for what is shipped.
 BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 CMAKE_GEN := -G Ninja
@@ -24,10 +26,10 @@ run: deps
 test: deps
 	cmake -S . -B $(DEBUG) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(DEBUG)
-	cd $(DEBUG) && ctest --output-on-failure --timeout 300
+	cd $(DEBUG) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 	cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCARDGEN_SANITIZE=ON -DCARDGEN_BUILD_UI=ON
 	cmake --build $(SANITIZE)
-	cd $(SANITIZE) && ctest --output-on-failure --timeout 300
+	cd $(SANITIZE) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCARDGEN_BUILD_BENCH=ON
