@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CharacterList.h"
+
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -54,9 +56,10 @@ public:
     // Bytes below this give characters.
     [[nodiscard]] constexpr unsigned usedBytes() const noexcept { return used_; }
     // The different characters a password place can hold, in byte order.
-    [[nodiscard]] constexpr std::string characters() const {
+    [[nodiscard]] std::string characters() const { return std::string(characterList().view()); }
+    [[nodiscard]] constexpr CharacterList characterList() const {
         std::array<bool, kByteValues> seen{};
-        std::string result;
+        CharacterList result;
         for (unsigned byte = 0; byte < used_; ++byte) {
             const auto index = static_cast<unsigned char>(characters_[byte]);
             if (!seen[index]) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CharacterList.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -42,8 +44,9 @@ namespace lookalikes {
     });
 }
 
-[[nodiscard]] constexpr std::string charactersWhere(std::string_view classCharacters, bool lookalike) {
-    std::string kept;
+template <class Characters>
+[[nodiscard]] constexpr Characters charactersWhere(std::string_view classCharacters, bool lookalike) {
+    Characters kept;
     for (const char c : classCharacters) {
         if (isLookalikeIn(c, classCharacters) == lookalike) {
             kept += c;
@@ -55,12 +58,16 @@ namespace lookalikes {
 } // namespace lookalikes
 
 // The characters of a class that it drops as look-alikes, in the class's order.
-[[nodiscard]] constexpr std::string lookalikesIn(std::string_view classCharacters) {
-    return lookalikes::charactersWhere(classCharacters, true);
+[[nodiscard]] inline std::string lookalikesIn(std::string_view classCharacters) {
+    return lookalikes::charactersWhere<std::string>(classCharacters, true);
 }
 // The class without them, in its order.
-[[nodiscard]] constexpr std::string withoutLookalikes(std::string_view classCharacters) {
-    return lookalikes::charactersWhere(classCharacters, false);
+[[nodiscard]] inline std::string withoutLookalikes(std::string_view classCharacters) {
+    return lookalikes::charactersWhere<std::string>(classCharacters, false);
+}
+// The same at compile time, for a class's characters (256 at most).
+[[nodiscard]] constexpr CharacterList lookalikeFreeList(std::string_view classCharacters) {
+    return lookalikes::charactersWhere<CharacterList>(classCharacters, false);
 }
 
 } // namespace cardgen

@@ -57,11 +57,11 @@ struct PasswordClass {
     constexpr PasswordClass(PasswordMode classMode, std::string_view className,
                             std::string_view classDescription, CharacterTable classTable)
         : mode(classMode), name(className), description(classDescription), table(classTable),
-          lookalikeFree(CharacterTable::uniform(withoutLookalikes(classTable.characters()))),
+          lookalikeFree(CharacterTable::uniform(lookalikeFreeList(classTable.characterList().view()).view())),
           kinds(kindsOf(classTable)) {}
 
     // Its characters, in byte order.
-    [[nodiscard]] constexpr std::string characters() const { return table.characters(); }
+    [[nodiscard]] std::string characters() const { return table.characters(); }
 
     PasswordMode mode;
     std::string_view name;        // as the command line takes it and the register keeps it
@@ -74,7 +74,8 @@ struct PasswordClass {
 private:
     static constexpr unsigned kindsOf(const CharacterTable& characterTable) {
         unsigned found = 0;
-        for (const char c : characterTable.characters()) {
+        const CharacterList characters = characterTable.characterList();
+        for (const char c : characters.view()) {
             found |= characterKindOf(c);
         }
         return found;
