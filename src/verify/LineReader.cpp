@@ -9,11 +9,12 @@ namespace cardgen {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kBufferBytes = kBlockBytes + LineReader::kMaxLine;
 
 } // namespace
 
 LineReader::LineReader(int fd, const volatile std::sig_atomic_t* stop)
-    : fd_(fd), stop_(stop), buffer_(kBlockBytes + kMaxLine) {
+    : fd_(fd), stop_(stop), buffer_(new char[kBufferBytes]) {
 }
 
 bool LineReader::fill() {
@@ -25,12 +26,12 @@ bool LineReader::fill() {
         return false;
     }
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferBytes - end_);
         if (got < 0 && errno == EINTR) {
             if (stop_ != nullptr && *stop_ != 0) {
                 stopped_ = true;
@@ -47,7 +48,7 @@ bool LineReader::fill() {
             return false;
         }
         if (onRead_) {
-            onRead_({buffer_.data() + end_, static_cast<std::size_t>(got)});
+            onRead_({buffer_.get() + end_, static_cast<std::size_t>(got)});
         }
         end_ += static_cast<std::size_t>(got);
         bytesRead_ += static_cast<std::size_t>(got);
@@ -57,7 +58,7 @@ bool LineReader::fill() {
 
 bool LineReader::next(Line& line) {
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         const std::size_t unread = end_ - begin_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', unread));
         if (skipping_) {
@@ -90,7 +91,7 @@ bool LineReader::next(Line& line) {
 }
 
 void LineReader::emit(Line& line, std::size_t length, LineEndKind end) {
-    line.text = std::string_view(buffer_.data() + begin_, length);
+    line.text = std::string_view(buffer_.get() + begin_, length);
     line.end = end;
     line.cut = false;
     begin_ += length + (end == LineEndKind::Lf ? 1 : 0);

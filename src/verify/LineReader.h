@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace cardgen {
 
@@ -50,7 +50,8 @@ private:
 
     int fd_;
     const volatile std::sig_atomic_t* stop_;
-    std::vector<char> buffer_;
+    // Not cleared first: only what read() put there is looked at.
+    std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool atEnd_ = false;
