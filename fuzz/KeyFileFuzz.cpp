@@ -11,10 +11,32 @@
 
 using cardgen::fuzz::check;
 
+namespace {
+
+// The input with each hex digit made 0 and each other byte but a line end made z: a
+// file of the same shape that holds none of the key's bytes.
+std::string shapeOf(const std::uint8_t* data, std::size_t size) {
+    std::string shape(reinterpret_cast<const char*>(data), size);
+    for (char& c : shape) {
+        if (cardgen::hexDigitValue(c, cardgen::HexCase::Either) >= 0) {
+            c = '0';
+        } else if (c != '\r' && c != '\n') {
+            c = 'z';
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static cardgen::fuzz::MemoryFile file;
+    static cardgen::fuzz::MemoryFile sameShape;
     file.hold(data, size);
     const cardgen::KeyFileRead read = cardgen::readKeyFile(file.path());
+    const std::string shape = shapeOf(data, size);
+    sameShape.hold(reinterpret_cast<const std::uint8_t*>(shape.data()), shape.size());
+    const cardgen::KeyFileRead shapeRead = cardgen::readKeyFile(sameShape.path());
 
     check(read.key.has_value() != !read.error.empty(), "a key or an error, never both or neither");
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -30,8 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int low = cardgen::hexDigitValue(text[2 * i + 1], cardgen::HexCase::Either);
             check(high >= 0 && low >= 0 && read.key->bytes()[i] == high * 16 + low, "the key is the digits' bytes");
         }
-    } else if (text.size() >= 16) {
-        check(read.error.find(text.substr(0, 16)) == std::string::npos, "the message shows no part of the key");
+    } else {
+        // The message may tell the file's size and where a bad character is, nothing of
+        // its bytes: a file of the same shape gets the same message, its own name apart.
+        std::string expected = shapeRead.error;
+        const std::string ownName = sameShape.path();
+        if (const std::size_t at = expected.find(ownName); at != std::string::npos) {
+            expected.replace(at, ownName.size(), file.path());
+        }
+        check(read.error == expected, "the message shows no part of the key");
     }
     return 0;
 }

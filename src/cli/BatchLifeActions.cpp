@@ -2,12 +2,12 @@
 
 #include "cli/BatchText.h"
 #include "cli/CommandLine.h"
+#include "cli/LifeOptionReaders.h"
 #include "files/KeyFile.h"
 #include "files/StateChangeFile.h"
 #include "register/BatchLife.h"
 #include "text/CivilDate.h"
 #include "text/Gbk.h"
-#include "text/Hex.h"
 #include "text/JsonString.h"
 #include "text/PrintableText.h"
 
@@ -49,34 +49,6 @@ bool hasControlByte(std::string_view text) {
         }
     }
     return false;
-}
-
-// FIRST-LAST: two card numbers of one length around the dash (a code may hold one too).
-std::optional<CardSpan> spanOfOption(std::string_view text) {
-    const std::optional<TextValue> gbk = gbkFromUtf8(text);
-    if (!gbk) {
-        return std::nullopt;
-    }
-    const std::string_view bytes = *gbk;
-    const std::size_t half = bytes.size() / 2;
-    if (bytes.size() < 3 || bytes.size() % 2 == 0 || bytes[half] != '-') {
-        return std::nullopt;
-    }
-    return CardSpan{std::string(bytes.substr(0, half)), std::string(bytes.substr(half + 1))};
-}
-
-std::optional<KeptEvent> keptEventOf(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::optional<std::int64_t> seq = positive(text.substr(0, colon));
-    const std::string_view hash = text.substr(colon + 1);
-    std::array<unsigned char, 32> bytes{};
-    if (!seq || *seq < 1 || !readHex(hash, bytes, HexCase::LowercaseOnly)) {
-        return std::nullopt;
-    }
-    return KeptEvent{*seq, std::string(hash)};
 }
 
 std::string eventLine(const BatchEvent& event) {
@@ -138,7 +110,7 @@ CommandOutput cardState(BatchLife& life, const std::string& card, bool json) {
 }
 
 CommandOutput audit(BatchLife& life, const BatchLifeOptions& options) {
-    const std::optional<KeptEvent> kept = options.expect ? keptEventOf(*options.expect) : std::nullopt;
+    const std::optional<KeptEvent> kept = options.expect ? keptEventOfOption(*options.expect) : std::nullopt;
     const EventAudit result = life.audit(kept);
     if (!result.problem().empty()) {
         return failed(exitStatus::kFailed, "the event log does not hold: " + result.problem());
@@ -205,19 +177,6 @@ bool isLifeAction(std::string_view word) noexcept {
     return std::find(kLifeActions.begin(), kLifeActions.end(), word) != kLifeActions.end();
 }
 
-bool isCalendarDate(std::string_view text) noexcept {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return false;
-    }
-    const auto part = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        const auto [end, failure] = std::from_chars(text.data() + at, text.data() + at + length, value);
-        return failure == std::errc() && end == text.data() + at + length ? value : -1;
-    };
-    const CivilDate date{part(0, 4), part(5, 2), part(8, 2)};
-    return date.year >= 1 && date.month >= 1 && date.day >= 1 && dateFromDayNumber(dayNumberFromDate(date)) == date;
-}
-
 std::string batchesError(const std::string& message) {
     // Register errors may carry the location as the environment gave it.
     return "cardgen-cli batches: " + printableText(message) + "\n";
@@ -275,7 +234,7 @@ std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request) {
     if (request.reason && hasControlByte(*request.reason)) {
         return "--reason may not hold control bytes such as a line end";
     }
-    if (options.cards && !spanOfOption(*options.cards)) {
+    if (options.cards && !cardSpanOfOption(*options.cards)) {
         return "--cards takes FIRST-LAST: two card numbers of one length, as the lines write them, around a dash";
     }
     if (action == "state" && operands != 1) {
@@ -284,7 +243,7 @@ std::optional<std::string> lifeRequestProblem(const BatchLifeRequest& request) {
     if ((action == "audit" || action == "changes") && operands != 0) {
         return action + " takes no batch id";
     }
-    if (options.expect && !keptEventOf(*options.expect)) {
+    if (options.expect && !keptEventOfOption(*options.expect)) {
         return "--expect takes SEQ:HASH as audit --head prints it";
     }
     if (options.head && options.expect) {
@@ -326,7 +285,7 @@ CommandOutput runLifeAction(BatchRegister& reg, const BatchLifeRequest& request,
     const BatchAction verb = *actionNamed(action);
     std::optional<CardSpan> cards;
     if (request.options.cards) {
-        cards = spanOfOption(*request.options.cards);
+        cards = cardSpanOfOption(*request.options.cards);
     }
     const std::optional<LifeChange> change = life.change(id, verb, cards, reason, actor);
     const std::string done = verb == BatchAction::Deliver ? "delivered" : verb == BatchAction::Activate ? "active"

@@ -38,8 +38,6 @@ struct BatchLifeRequest {
 // Carries out a request that has no problem.
 [[nodiscard]] CommandOutput runLifeAction(BatchRegister& reg, const BatchLifeRequest& request, const Actor& actor);
 
-// "YYYY-MM-DD" of a day of the calendar.
-[[nodiscard]] bool isCalendarDate(std::string_view text) noexcept;
 // A message line of `batches`: the program's name first, the text made printable.
 [[nodiscard]] std::string batchesError(const std::string& message);
 

@@ -4,6 +4,7 @@
 #include "cli/OptionTable.h"
 #include "cli/RegisterOption.h"
 #include "register/BatchLife.h"
+#include "text/CivilDate.h"
 #include "text/PrintableText.h"
 #include "cli/PasswordClassHelp.h"
 #include "engine/CheckCharacter.h"

@@ -1,5 +1,7 @@
 #include "text/CivilDate.h"
 
+#include <charconv>
+
 namespace cardgen {
 
 namespace {
@@ -34,6 +36,19 @@ CivilDate dateFromDayNumber(std::int64_t dayNumber) noexcept {
     date.month = static_cast<int>(month);
     date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
     return date;
+}
+
+bool isCalendarDate(std::string_view text) noexcept {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    const auto part = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        const auto [end, failure] = std::from_chars(text.data() + at, text.data() + at + length, value);
+        return failure == std::errc() && end == text.data() + at + length ? value : -1;
+    };
+    const CivilDate date{part(0, 4), part(5, 2), part(8, 2)};
+    return date.year >= 1 && date.month >= 1 && date.day >= 1 && dateFromDayNumber(dayNumberFromDate(date)) == date;
 }
 
 DateTimeValue dateTimeFromParts(CivilDate date, int secondOfDay) noexcept {

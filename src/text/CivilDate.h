@@ -3,6 +3,7 @@
 #include "text/DateTime.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace cardgen {
 
@@ -19,6 +20,8 @@ struct CivilDate {
 [[nodiscard]] std::int64_t dayNumberFromDate(CivilDate date) noexcept;
 [[nodiscard]] CivilDate dateFromDayNumber(std::int64_t dayNumber) noexcept;
 // The date-time of a local date and a second of its day (0 to 86399).
+// "YYYY-MM-DD" naming a day of the calendar, year 1 or later.
+[[nodiscard]] bool isCalendarDate(std::string_view text) noexcept;
 [[nodiscard]] DateTimeValue dateTimeFromParts(CivilDate date, int secondOfDay) noexcept;
 
 } // namespace cardgen
