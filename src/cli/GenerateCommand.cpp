@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "files/DescriptorSink.h"
+#include "files/DigestingSink.h"
 #include "files/ListFileSink.h"
 #include "files/WriteTarget.h"
 #include "files/ListBlocks.h"
@@ -276,10 +277,16 @@ private:
             return nullptr;
         }
         // A file is issued when it is committed; a pipe or device once its first line is out.
-        if (reservation_ != nullptr && !file->isStream()) {
-            reservation_->writesFile(*options_.outputPath);
+        const bool recordsFile = reservation_ != nullptr && !file->isStream();
+        std::unique_ptr<OutputSink> sink = reserving(sealed(std::move(file)));
+        if (!recordsFile && !options_.listFile.hashesPath) {
+            return sink;
         }
-        return reserving(sealed(std::move(file)));
+        sink = digesting(std::move(sink));
+        if (recordsFile) {
+            reservation_->writesFile(*options_.outputPath, listDigest_);
+        }
+        return sink;
     }
 
     // The list as parts (or one file) with a manifest: every file is opened before the
@@ -316,11 +323,15 @@ private:
                    openStatus_);
             return nullptr;
         }
-        if (reservation_ != nullptr) {
-            reservation_->writesFile(output);
-        }
         partedSink_ = parts.get();
-        return reserving(std::move(parts));
+        if (reservation_ == nullptr && !options_.listFile.hashesPath) {
+            return parts;
+        }
+        std::unique_ptr<OutputSink> sink = digesting(reserving(std::move(parts)));
+        if (reservation_ != nullptr) {
+            reservation_->writesFile(output, listDigest_);
+        }
+        return sink;
     }
 
     // The manifest of the parts, and its signature when a key signs.
@@ -367,6 +378,13 @@ private:
                                                [this](const std::string& warning) { warn(warning); });
     }
 
+    // The list's size and SHA-256 as it goes out, taken once for the register and the
+    // hash file's first line.
+    std::unique_ptr<OutputSink> digesting(std::unique_ptr<OutputSink> sink) {
+        listDigest_ = std::make_shared<ListDigest>();
+        return std::make_unique<DigestingSink>(std::move(sink), listDigest_);
+    }
+
     // The list in its layout, and the hash file beside it when one is asked for.
     std::unique_ptr<ListFileSink> openListFile(std::unique_ptr<OutputSink> list, const HashKey* key) {
         const ListFileOptions& listFile = options_.listFile;
@@ -387,7 +405,7 @@ private:
                 return nullptr;
             }
         }
-        auto sink = std::make_unique<ListFileSink>(std::move(list), listFile.layout(), std::move(hashes), key);
+        auto sink = std::make_unique<ListFileSink>(std::move(list), listFile.layout(), std::move(hashes), key, listDigest_);
         listFileSink_ = sink.get();
         return sink;
     }
@@ -497,6 +515,7 @@ private:
     RunReservation* reservation_ = nullptr;
     std::optional<SealingKeys> sealingKeys_;
     PartedSink* partedSink_ = nullptr;
+    std::shared_ptr<ListDigest> listDigest_; // when the register or the hash file needs it
     int openStatus_ = exitStatus::kFailed; // when the output cannot be opened
 };
 

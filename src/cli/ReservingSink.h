@@ -11,8 +11,9 @@
 
 namespace cardgen {
 
-// Passes every piece that went out to the run's reservation, so that the register
-// records the bytes the user gets (their size and SHA-256), in whatever layout.
+// Tells the run's reservation of every piece that went out, so that the batch is
+// issued just before its lines do; the register records the bytes the user gets
+// (their size and SHA-256, from the DigestingSink around this one), in whatever layout.
 class ReservingSink final : public OutputSink {
 public:
     using Warn = std::function<void(const std::string&)>;

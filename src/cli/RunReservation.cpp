@@ -27,10 +27,11 @@ template <typename Step> std::string RunReservation::attempt(const std::string& 
     }
 }
 
-void RunReservation::writesFile(const std::filesystem::path& path) {
+void RunReservation::writesFile(const std::filesystem::path& path, std::shared_ptr<ListDigest> digest) {
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
     file_ = absolute.empty() ? path : absolute;
+    digest_ = std::move(digest);
 }
 
 std::string RunReservation::issue() {
@@ -40,7 +41,7 @@ std::string RunReservation::issue() {
     issued_ = true;
     bool held = true;
     std::string warning = attempt("keep", [&] {
-        held = file_ ? register_->markIssued(id_, FileFacts{file_->string(), size_, digest_.hex()})
+        held = file_ ? register_->markIssued(id_, FileFacts{file_->string(), digest_->size(), digest_->sha256()})
                      : register_->markIssued(id_, std::nullopt);
     });
     if (!held) {
@@ -60,10 +61,7 @@ std::string RunReservation::issue() {
 }
 
 void RunReservation::linesOut(std::span<const char> bytes) {
-    if (file_) {
-        digest_.add({bytes.data(), bytes.size()});
-        size_ += static_cast<std::int64_t>(bytes.size());
-    } else if (!bytes.empty()) {
+    if (!file_ && !bytes.empty()) {
         kept_ = true; // on a stream, the numbers are out with the first line
     }
 }

@@ -2,7 +2,7 @@
 
 #include "engine/BatchDescription.h"
 #include "register/BatchRegister.h"
-#include "files/Sha256.h"
+#include "files/ListDigest.h"
 
 #include <filesystem>
 #include <memory>
@@ -30,8 +30,9 @@ public:
     // The batch's id in the register.
     [[nodiscard]] std::int64_t id() const noexcept { return id_; }
 
-    // The lines go to this file, committed whole at the end; otherwise they stream.
-    void writesFile(const std::filesystem::path& path);
+    // The lines go to this file, committed whole at the end, with the digest of what
+    // went out in it; otherwise they stream.
+    void writesFile(const std::filesystem::path& path, std::shared_ptr<ListDigest> digest);
     // Each piece of the list once written. A stream keeps its numbers with its first line.
     void linesOut(std::span<const char> bytes);
     // A stream whose first line is not out yet.
@@ -55,8 +56,7 @@ private:
     std::int64_t id_ = 0;
     std::optional<Overlap> overlap_;
     std::optional<std::filesystem::path> file_;
-    Sha256 digest_;
-    std::int64_t size_ = 0;
+    std::shared_ptr<ListDigest> digest_;
     bool issued_ = false;
     bool kept_ = false;
     bool voidedUnderRun_ = false;

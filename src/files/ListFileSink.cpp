@@ -8,11 +8,16 @@
 namespace cardgen {
 
 ListFileSink::ListFileSink(std::unique_ptr<OutputSink> list, ListLayout layout,
-                           std::unique_ptr<AtomicFileSink> hashes, const HashKey* key)
+                           std::unique_ptr<AtomicFileSink> hashes, const HashKey* key,
+                           std::shared_ptr<ListDigest> listDigest)
     : list_(std::move(list)), layout_(layout), hashes_(std::move(hashes)),
       maker_(layout, hashes_ ? key : nullptr) {
     if (hashes_ && key != nullptr) {
-        listDigest_.emplace();
+        listDigest_ = std::move(listDigest);
+        if (!listDigest_) {
+            listDigest_ = std::make_shared<ListDigest>();
+            list_ = std::make_unique<DigestingSink>(std::move(list_), listDigest_);
+        }
         hashes_->keepReplacedFile();
     }
 }
@@ -39,9 +44,6 @@ FileWriteResult ListFileSink::start() {
 }
 
 FileWriteResult ListFileSink::toList(std::span<const char> bytes) {
-    if (listDigest_) {
-        listDigest_->add({bytes.data(), bytes.size()});
-    }
     return list_->write(bytes);
 }
 
@@ -94,7 +96,7 @@ FileWriteResult ListFileSink::finish() {
     if (!hashes_) {
         return list_->finish();
     }
-    const std::string listLine = HashFileLines::listLine(listDigest_->hex());
+    const std::string listLine = HashFileLines::listLine(listDigest_->sha256());
     if (const FileWriteResult error = hashes_->writeAt(0, {listLine.data(), listLine.size()}); !error.written()) {
         hashFileFailed_ = true;
         list_->abandon();

@@ -2,10 +2,11 @@
 
 #include "engine/RecordStream.h"
 #include "files/AtomicFileSink.h"
+#include "files/DigestingSink.h"
 #include "files/ListBlock.h"
 #include "files/ListBlocks.h"
+#include "files/ListDigest.h"
 #include "files/OutputSink.h"
-#include "files/Sha256.h"
 
 #include <memory>
 #include <optional>
@@ -21,9 +22,11 @@ namespace cardgen {
 // `verify` tells apart.
 class ListFileSink {
 public:
-    // hashes, when given, is the hash file (never a stream), made with key.
+    // hashes, when given, is the hash file (never a stream), made with key. listDigest,
+    // when given, is fed by a DigestingSink within list already (the run shares it with
+    // the register); else the hash file's first line gets a digest of its own.
     ListFileSink(std::unique_ptr<OutputSink> list, ListLayout layout, std::unique_ptr<AtomicFileSink> hashes,
-                 const HashKey* key);
+                 const HashKey* key, std::shared_ptr<ListDigest> listDigest = nullptr);
 
     // The list's first line goes out in a write of its own: a stream's numbers are
     // kept once it is out, and a reader may leave part way through the block after it.
@@ -53,7 +56,8 @@ private:
     std::unique_ptr<OutputSink> list_;
     ListLayout layout_;
     std::unique_ptr<AtomicFileSink> hashes_;
-    std::optional<Sha256> listDigest_; // of every byte of the list, for the hash file's first line
+    // Of every byte of the list, for the hash file's first line; only when hashes are made.
+    std::shared_ptr<ListDigest> listDigest_;
     // For records taken from a stream on this thread.
     ListBlockMaker maker_;
     ListBlock block_;
