@@ -66,7 +66,7 @@ void refuseSqliteUri(const std::string& location) {
     }
 }
 
-std::string registerFileToWrite(const std::string& path, bool create) {
+std::string registerFilePath(const std::string& path, bool create) {
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(path, ignored).string();
     if (create && !absolute.empty()) {
@@ -97,7 +97,7 @@ std::string registerFileToWrite(const std::string& path, bool create) {
         const int fd = ::openat(target.folderFd(), target.name().c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) {
-            return registerFileToWrite(path, false); // made meanwhile: looked at again
+            return registerFilePath(path, false); // made meanwhile: looked at again
         }
         if (fd < 0) {
             refuse(path, std::string("cannot create it: ") + std::strerror(errno));

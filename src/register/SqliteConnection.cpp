@@ -79,7 +79,7 @@ SqliteConnection::SqliteConnection(std::filesystem::path path, RegisterUse use) 
         return;
     }
     // Opened by a path with no link in it, and SQLite told to follow none that appears since.
-    open(registerFileToWrite(path_.string(), use == RegisterUse::Record), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+    open(registerFilePath(path_.string(), use == RegisterUse::Record), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     try {
         if (sqlite3_db_readonly(db_, "main") != 1) {
             // Also the first read: a file that is no database fails here. A read-only
@@ -113,13 +113,15 @@ void SqliteConnection::openForReading() {
     if (!std::filesystem::exists(path_, error)) {
         throw RegisterError("there is no register at " + location());
     }
-    open(path_.string(), SQLITE_OPEN_READONLY);
+    // Another user's link or file in a shared sticky folder is not read either: it
+    // could pass off a register of its own making.
+    const std::string file = registerFilePath(path_.string(), false);
+    open(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
     try {
         execute("SELECT count(*) FROM sqlite_master");
         return;
     } catch (const RegisterError&) {
-        std::filesystem::path log = path_;
-        log += "-wal";
+        const std::filesystem::path log = file + "-wal";
         if (std::filesystem::exists(log, error)) {
             throw;
         }
@@ -130,7 +132,7 @@ void SqliteConnection::openForReading() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     std::string uri = "file:";
-    for (const char c : std::filesystem::absolute(path_, error).string()) {
+    for (const char c : file) {
         if (c == '?' || c == '#' || c == '%') {
             static constexpr char kHex[] = "0123456789ABCDEF";
             uri += {'%', kHex[(c >> 4) & 0xf], kHex[c & 0xf]};
@@ -138,7 +140,7 @@ void SqliteConnection::openForReading() {
             uri += c;
         }
     }
-    open(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    open(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW);
     try {
         execute("SELECT count(*) FROM sqlite_master");
     } catch (...) {

@@ -117,6 +117,37 @@ TEST(RegisterFileTest, OwnLinkIsFollowed) {
     EXPECT_EQ(BatchRegister(connectRegister((folder.path() / "real" / "register.sqlite").string())).list().size(), 1U);
 }
 
+std::string readingError(const std::filesystem::path& path) {
+    try {
+        (void)openRegister(path.string(), RegisterUse::Read)->list();
+    } catch (const RegisterError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// Reading keeps to the same rules: a register another user made and planted in a
+// shared folder, to pass off batches of their own, is not read through their link nor
+// as their file; reached by this user's own path it is.
+TEST(RegisterFileTest, ReadingRefusesWhatAnotherUserPlanted) {
+    const TemporaryFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+    const auto forge = [](const std::filesystem::path& path) {
+        ASSERT_EQ(recordingError(path), "no error");
+        ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+    };
+    std::filesystem::create_directory(folder.path() / "theirs");
+    forge(folder.path() / "theirs" / "register.sqlite");
+    forge(folder.path() / "register.sqlite");
+    plantLink(folder.path() / "link.sqlite", folder.path() / "theirs" / "register.sqlite");
+    plantLink(folder.path() / "share", folder.path() / "theirs");
+
+    EXPECT_THAT(readingError(folder.path() / "link.sqlite"), HasSubstr("another user's link"));
+    EXPECT_THAT(readingError(folder.path() / "share" / "register.sqlite"), HasSubstr("another user's link"));
+    EXPECT_THAT(readingError(folder.path() / "register.sqlite"), HasSubstr("belongs to another user"));
+    EXPECT_EQ(readingError(folder.path() / "theirs" / "register.sqlite"), "no error");
+}
+
 // The URI form lets options through that weaken the locking two runs rely on.
 TEST(RegisterFileTest, SqliteUriRefused) {
     const TemporaryFolder folder;
