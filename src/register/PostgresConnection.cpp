@@ -6,11 +6,15 @@
 #include "text/Hex.h"
 
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace cardgen {
@@ -44,6 +48,20 @@ std::string without(std::string text, const std::string& secret) {
         }
     }
     return text;
+}
+
+// The connection's connect_timeout in seconds; libpq counts 1 as 2, and 0 as none.
+int connectSeconds(PGconn* connection) {
+    int seconds = 0;
+    PQconninfoOption* options = PQconninfo(connection);
+    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr; ++option) {
+        if (std::string_view(option->keyword) == "connect_timeout" && option->val != nullptr) {
+            const std::string_view text(option->val);
+            std::from_chars(text.data(), text.data() + text.size(), seconds);
+        }
+    }
+    PQconninfoFree(options);
+    return seconds == 1 ? 2 : seconds;
 }
 
 std::string trimmed(std::string text) {
@@ -141,12 +159,13 @@ PostgresConnection::PostgresConnection(const std::string& uri, RegisterUse use)
     // A time-out unless the URI sets one: a server that does not answer is an error, not a hang.
     const std::array<const char*, 4> keywords = {"connect_timeout", "application_name", "dbname", nullptr};
     const std::array<const char*, 4> values = {kConnectSeconds, "cardgen", uri.c_str(), nullptr};
-    connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
+    connection_ = PQconnectStartParams(keywords.data(), values.data(), 1);
     // The destructor does not run when the constructor throws.
     try {
-        if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
+        if (connection_ == nullptr || PQstatus(connection_) == CONNECTION_BAD) {
             fail("cannot connect to", connection_ ? PQerrorMessage(connection_) : "out of memory");
         }
+        awaitConnection();
         query("SET client_min_messages = warning", {});
         query("SET statement_timeout = " + std::to_string(kStatementSeconds * 1000), {});
         query("SET bytea_output = hex", {}); // as the rows are read
@@ -306,6 +325,36 @@ void PostgresConnection::awaitAnswer() {
         }
         if (ready > 0 && PQconsumeInput(connection_) == 0) {
             fail("lost the connection to", PQerrorMessage(connection_));
+        }
+    }
+}
+
+void PostgresConnection::awaitConnection() {
+    // connect_timeout as the URI or our default set it; libpq leaves it to the caller
+    // here. Zero or less waits for good (a stop signal still ends the wait).
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (const int seconds = connectSeconds(connection_); seconds > 0) {
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    }
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+        if (polling == PGRES_POLLING_FAILED) {
+            fail("cannot connect to", PQerrorMessage(connection_));
+        }
+        pollfd socket{PQsocket(connection_), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&socket, 1, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) {
+            fail("cannot connect to", std::strerror(errno));
+        }
+        if (registerWaitStopped()) {
+            throw RegisterError("stopped while connecting to the register " + location_);
+        }
+        if (deadline && std::chrono::steady_clock::now() > *deadline) {
+            throw RegisterError("cannot connect to the register " + location_ + ": no answer within " +
+                                std::to_string(connectSeconds(connection_)) + " seconds");
+        }
+        if (ready > 0) {
+            polling = PQconnectPoll(connection_);
         }
     }
 }

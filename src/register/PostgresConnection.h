@@ -41,6 +41,9 @@ private:
     pg_result* run(const std::string& sql, const std::vector<SqlValue>& parameters);
     // The result's rows in place; false once visit gave false.
     bool visitRows(pg_result* result, const std::function<bool(SqlRowView)>& visit);
+    // Until the connection is made, polling its socket the same way: libpq's own
+    // connect would wait out its time limit whatever signal came.
+    void awaitConnection();
 
     std::string location_; // the URI without its password
     std::string password_; // kept only to strip it from server messages

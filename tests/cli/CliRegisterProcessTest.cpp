@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -286,6 +288,21 @@ TEST_F(CliRegisterTest, CsvFileIsRecordedAsWritten) {
     EXPECT_EQ(batch.file->sha256, Sha256::of(bytes));
 }
 
+// With a hash file too, the register and the hash file's first line name the list by
+// one SHA-256: that of the bytes written.
+TEST_F(CliRegisterTest, RegisterAndHashFileNameTheListAlike) {
+    const std::string key = (folder_.path() / "server.key").string();
+    ASSERT_EQ(runCli(folder_.path(), {"keygen", key}).status, 0);
+    const std::string path = (folder_.path() / "cards.csv").string();
+    const std::string hashes = (folder_.path() / "cards.hashes").string();
+    const Finished run = runCli(folder_.path(), {"--register", register_, "--count", "30", "--format", "csv", "-o",
+                                                 path, "--hashes", hashes, "--key", key});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string sha256 = Sha256::of(testing::readFile(path));
+    EXPECT_EQ(batches().at(0).file->sha256, sha256);
+    EXPECT_TRUE(testing::readFile(hashes).starts_with("list_sha256," + sha256 + "\n")) << testing::readFile(hashes);
+}
+
 // -o naming a FIFO streams: the batch is kept once its first line is out, even when
 // the reader then goes away, and records no file.
 TEST_F(CliRegisterTest, FifoKeepsItsNumbersOnceALineIsOut) {
@@ -451,6 +468,110 @@ TEST(CliRegisterStopTest, SigtermEndsAWaitForTheServer) {
         EXPECT_FALSE(std::filesystem::exists(list));
     }
     EXPECT_TRUE(BatchRegister(connectRegister(fresh.location())).list().empty());
+}
+
+} // namespace
+} // namespace cardgen
+
+namespace cardgen {
+namespace {
+
+// A TCP port on 127.0.0.1 that takes connections and never answers, or (with its one
+// place in the queue taken) never even completes them.
+class SilentServer {
+public:
+    explicit SilentServer(bool completesConnections) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::listen(listener_, completesConnections ? 16 : 0), 0);
+        EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+        if (!completesConnections) {
+            // The queue holds one connection more than the backlog; later handshakes are dropped.
+            for (int i = 0; i < 2; ++i) {
+                fillers_.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+                (void)::connect(fillers_.back(), reinterpret_cast<sockaddr*>(&address), size);
+            }
+        }
+    }
+    ~SilentServer() {
+        for (const int fd : fillers_) {
+            ::close(fd);
+        }
+        ::close(listener_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    [[nodiscard]] std::string uri(int connectSeconds) const {
+        return "postgresql://127.0.0.1:" + std::to_string(port_) +
+               "/cardgen?sslmode=disable&connect_timeout=" + std::to_string(connectSeconds);
+    }
+    // Takes the connections waiting, and keeps them open without a word.
+    void takeWaiting() {
+        for (int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0;
+             fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) {
+            fillers_.push_back(fd);
+        }
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+bool stillRunning(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+struct SilentCase {
+    const char* name;
+    bool completesConnections;
+    int signal;
+};
+
+class CliConnectStopTest : public ::testing::TestWithParam<SilentCase> {};
+
+// Connecting to a server that does not answer ends on a stop signal with the usual
+// status and nothing written, long before the connect's own time limit.
+TEST_P(CliConnectStopTest, StopSignalEndsTheWaitForTheConnection) {
+    const SilentCase& c = GetParam();
+    const TemporaryFolder folder;
+    SilentServer server(c.completesConnections);
+    const std::filesystem::path list = folder.path() / "cards.txt";
+    CliProcess run(folder.path(), "run", {"--register", server.uri(300), "--count", "10", "-o", list.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.takeWaiting();
+    ASSERT_TRUE(stillRunning(run.pid())) << run.err();
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(run.pid(), c.signal);
+    EXPECT_EQ(run.wait(), 128 + c.signal) << run.err();
+    // Generous: the connect alone would wait 300 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(60));
+    EXPECT_FALSE(std::filesystem::exists(list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CliConnectStopTest,
+                         ::testing::Values(SilentCase{"TakesAndNeverAnswersTerm", true, SIGTERM},
+                                           SilentCase{"TakesAndNeverAnswersInt", true, SIGINT},
+                                           SilentCase{"NeverTakesTerm", false, SIGTERM}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// With no signal, the connect still ends at its time limit, and says so.
+TEST(CliConnectTimeLimitTest, ASilentServerIsGivenUpAtTheConnectTimeLimit) {
+    const TemporaryFolder folder;
+    SilentServer server(true);
+    const Finished run = runCli(folder.path(), {"--register", server.uri(2), "--count", "10", "-o",
+                                                (folder.path() / "cards.txt").string()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("no answer within 2 seconds"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "cards.txt"));
 }
 
 } // namespace
