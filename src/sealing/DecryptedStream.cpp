@@ -32,6 +32,12 @@ bool isEncryptedMessage(int fd) {
     if (got <= 0) {
         return false;
     }
+    // An OpenPGP packet's first byte has its top bit set, and armour starts with a dash. A
+    // plaintext list in ASCII starts with neither and is told apart without GPGME, whose
+    // set-up starts five GnuPG processes: more time than reading millions of lines.
+    if ((static_cast<unsigned char>(start[0]) & 0x80U) == 0 && start[0] != '-') {
+        return false;
+    }
     try {
         GpgContext context; // GPGME must be set up before any call
     } catch (const SealingError&) {
