@@ -187,6 +187,7 @@ std::optional<LifeChange> BatchLife::setValidUntil(std::int64_t id, const std::s
 
 std::optional<CardStatus> BatchLife::cardStatus(const std::string& written, const std::string& today) {
     std::optional<CardStatus> status;
+    reg_.requireEventLog();
     reg_.inTransactionOf(false, [&] {
         SqlConnection& connection = *reg_.connection_;
         // Without a check character, and with one: the batch's scheme tells which it is.
@@ -236,6 +237,7 @@ std::optional<CardStatus> BatchLife::cardStatus(const std::string& written, cons
 
 EventAudit BatchLife::audit(const std::optional<KeptEvent>& expected) {
     EventAudit audit(expected);
+    reg_.requireEventLog();
     reg_.inTransactionOf(false, [&] {
         EventLog(*reg_.connection_).readStored(0, [&](const StoredEvent& event) { return audit.add(event); });
     });
@@ -244,6 +246,7 @@ EventAudit BatchLife::audit(const std::optional<KeptEvent>& expected) {
 }
 
 void BatchLife::eventsAfter(std::int64_t seq, const std::function<bool(const BatchEvent&)>& visit) {
+    reg_.requireEventLog();
     reg_.inTransactionOf(false, [&] { EventLog(*reg_.connection_).read(seq, visit); });
 }
 

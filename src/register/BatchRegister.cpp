@@ -138,6 +138,7 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, Register
             throw RegisterError(earlier);
         }
         notUpgraded_ = earlier;
+        hasEventLog_ = found >= kEventLogVersion;
         batchColumns_ = batchColumnsOf(found);
         return;
     }
@@ -164,7 +165,14 @@ BatchRegister::BatchRegister(std::unique_ptr<SqlConnection> connection, Register
             throw;
         }
         notUpgraded_ = error.what();
+        hasEventLog_ = found >= kEventLogVersion;
         batchColumns_ = batchColumnsOf(found);
+    }
+}
+
+void BatchRegister::requireEventLog() const {
+    if (!hasEventLog_) {
+        throw RegisterError(notUpgraded_ + "; it has no event log until then");
     }
 }
 

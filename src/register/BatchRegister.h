@@ -73,6 +73,9 @@ private:
     std::unique_ptr<SqlConnection> connection_;
     std::string batchColumns_; // what a batch is read from, by the register's version
     std::string notUpgraded_;  // why an earlier register could not be brought up to date; it is then only read
+    bool hasEventLog_ = true;  // false for a register read as an earlier version wrote it, before its log
+    // Throws, saying why, where the register is read as a version that had no event log.
+    void requireEventLog() const;
 };
 
 // Opens a register named by a postgresql:// (or postgres://) URI or a file path.

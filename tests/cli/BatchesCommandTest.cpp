@@ -113,7 +113,8 @@ TEST_F(BatchesCommandTest, NoRegisterIsNeverMade) {
     EXPECT_EQ(PostgresConnection(database).query("SELECT to_regclass('batch') IS NULL", {}).at(0).at(0), "t");
 }
 
-// An earlier register is listed as it is; voiding in it is refused until a run brings it up to date.
+// An earlier register is listed as it is; voiding in it is refused until a run brings it up to date,
+// and what reads the event log says there is none yet.
 TEST_F(BatchesCommandTest, EarlierRegisterIsReadButNotChanged) {
     const std::string path = (folder_.path() / "first.sqlite").string();
     {
@@ -131,6 +132,18 @@ TEST_F(BatchesCommandTest, EarlierRegisterIsReadButNotChanged) {
     const CommandOutput voided = run({"void", "1", "--reason", "r", "--register", path});
     EXPECT_EQ(voided.status, 1);
     EXPECT_THAT(voided.err, HasSubstr("was written by an earlier cardgen (register version 1)"));
+    // It has no event log yet: what reads the log says so, in place of the database's error.
+    const std::string out = (folder_.path() / "changes.csv").string();
+    for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"audit"},
+                                                      {"changes", "-o", out}, {"state", "56M5FA1B2C00001"}}) {
+        std::vector<std::string_view> full = args;
+        full.insert(full.end(), {"--register", path});
+        const CommandOutput read = runBatchesCommand(full, choice_, Actor{"clerk", "desk7", "2026-01-02T03:04:05Z"});
+        EXPECT_EQ(read.status, 1) << args[0];
+        EXPECT_THAT(read.err, HasSubstr("(register version 1); a run that records in it brings it up to date; "
+                                        "it has no event log until then")) << args[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(SqliteConnection(path).query("PRAGMA user_version", {}).at(0).at(0), "1");
 }
 
