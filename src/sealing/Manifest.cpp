@@ -97,6 +97,20 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// A field of the root object holding a list of objects, one to a line.
+template <typename Item, typename Fill>
+void objectList(JsonObject& root, const char* key, const std::vector<Item>& items, Fill fill) {
+    std::string& list = root.field(key);
+    list += "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        list += i == 0 ? "\n    " : ",\n    ";
+        JsonObject object(list, 4);
+        fill(object, items[i]);
+        object.end();
+    }
+    list += items.empty() ? "]" : "\n  ]";
+}
+
 } // namespace
 
 std::string Manifest::toJson() const {
@@ -114,17 +128,11 @@ std::string Manifest::toJson() const {
     root.number("count", count);
     root.text("first_card", firstCard);
     root.text("last_card", lastCard);
-    std::string& rangeList = root.field("ranges");
-    rangeList += "[";
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        rangeList += i == 0 ? "\n    " : ",\n    ";
-        JsonObject range(rangeList, 4);
-        range.text("first", ranges[i].first);
-        range.text("last", ranges[i].last);
-        range.number("count", ranges[i].count);
-        range.end();
-    }
-    rangeList += ranges.empty() ? "]" : "\n  ]";
+    objectList(root, "ranges", ranges, [](JsonObject& range, const ManifestRange& item) {
+        range.text("first", item.first);
+        range.text("last", item.last);
+        range.number("count", item.count);
+    });
     root.text("format", format);
     root.text("encoding", encoding);
     root.text("line_end", lineEnd);
@@ -142,21 +150,15 @@ std::string Manifest::toJson() const {
     if (signer) {
         root.text("signed_by", *signer);
     }
-    std::string& fileList = root.field("files");
-    fileList += "[";
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        fileList += i == 0 ? "\n    " : ",\n    ";
-        JsonObject file(fileList, 4);
-        file.text("name", files[i].name);
-        file.number("lines", files[i].lines);
-        file.text("first_card", files[i].firstCard);
-        file.text("last_card", files[i].lastCard);
-        file.number("size", files[i].size);
-        file.text("sha256", files[i].sha256);
-        file.text("plain_sha256", files[i].plainSha256);
-        file.end();
-    }
-    fileList += files.empty() ? "]" : "\n  ]";
+    objectList(root, "files", files, [](JsonObject& file, const ManifestFile& item) {
+        file.text("name", item.name);
+        file.number("lines", item.lines);
+        file.text("first_card", item.firstCard);
+        file.text("last_card", item.lastCard);
+        file.number("size", item.size);
+        file.text("sha256", item.sha256);
+        file.text("plain_sha256", item.plainSha256);
+    });
     root.end();
     out += "\n";
     return out;
