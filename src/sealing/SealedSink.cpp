@@ -5,21 +5,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <string.h>
 
 namespace cardgen {
 
 namespace {
 
-// Enough to keep gpg busy while the next block is made, little enough to stay small.
-constexpr std::size_t kQueuedBytes = std::size_t{4} << 20;
+// Buffers of either side: large enough that the two threads meet rarely, few
+// enough that gpg stays busy while the next block is made and little is held.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr std::size_t kBuffers = 4;
 // How long a wait for GnuPG goes before the stop signal is looked at again.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
-
-void wipe(std::vector<char>& bytes) noexcept {
-    explicit_bzero(bytes.data(), bytes.size());
-}
 
 // One line a recipient: a fingerprint, or "--file" and the key file's name.
 std::string recipientLines(const SealingKeys& keys) {
@@ -34,12 +30,16 @@ std::string recipientLines(const SealingKeys& keys) {
 
 SealedSink::SealedSink(std::unique_ptr<OutputSink> sealed, const SealingKeys& keys,
                        const volatile std::sig_atomic_t* stopSignal)
-    : sealed_(std::move(sealed)), stopSignal_(stopSignal), worker_([this, keys] { encrypt(keys); }) {}
+    : sealed_(std::move(sealed)), stopSignal_(stopSignal), plain_(kBuffers, kBufferBytes),
+      message_(kBuffers, kBufferBytes), worker_([this, keys] { encrypt(keys); }) {}
 
 SealedSink::~SealedSink() {
     stopWorker();
-    for (Chunk& chunk : plain_) {
-        wipe(chunk);
+    if (filling_) {
+        filling_.wipe();
+    }
+    if (reading_) {
+        reading_.wipe();
     }
 }
 
@@ -90,100 +90,123 @@ void SealedSink::encrypt(const SealingKeys& keys) {
     } catch (const std::exception& failure) {
         error = failure.what();
     }
+    endSealed(error);
+}
+
+void SealedSink::endSealed(const std::string& error) {
     const std::lock_guard lock(mutex_);
+    if (writing_ && writing_.used > 0) {
+        message_.giveFull(std::move(writing_));
+    }
     workerDone_ = true;
     workerError_ = error;
-    changed_.notify_all();
+    callerWake_.notify_one();
 }
 
 ssize_t SealedSink::readPlain(char* buffer, std::size_t size) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return cancelled_ || !plain_.empty() || plainEnded_; });
     if (cancelled_) {
         errno = ECANCELED;
         return -1;
     }
-    if (plain_.empty()) {
-        return 0;
+    while (!reading_ || reading_.drained()) {
+        std::unique_lock lock(mutex_);
+        if (reading_) {
+            plain_.giveEmpty(std::move(reading_));
+            callerWake_.notify_one();
+        }
+        workerWake_.wait(lock, [this] { return cancelled_ || plain_.hasFull() || plainEnded_; });
+        if (cancelled_) {
+            errno = ECANCELED;
+            return -1;
+        }
+        reading_ = plain_.takeFull();
+        if (!reading_) {
+            return 0;
+        }
     }
-    Chunk& front = plain_.front();
-    const std::size_t taken = std::min(size, front.size() - plainTaken_);
-    std::memcpy(buffer, front.data() + plainTaken_, taken);
-    plainTaken_ += taken;
-    if (plainTaken_ == front.size()) {
-        plainBytes_ -= front.size();
-        wipe(front);
-        plain_.pop_front();
-        plainTaken_ = 0;
-        changed_.notify_all();
-    }
-    return static_cast<ssize_t>(taken);
+    return static_cast<ssize_t>(reading_.takeInto(buffer, size));
 }
 
 ssize_t SealedSink::writeSealed(const char* buffer, std::size_t size) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return cancelled_ || messageBytes_ < kQueuedBytes; });
-    if (cancelled_) {
-        errno = ECANCELED;
-        return -1;
+    std::span<const char> rest(buffer, size);
+    while (!rest.empty()) {
+        if (cancelled_) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (!writing_) {
+            std::unique_lock lock(mutex_);
+            workerWake_.wait(lock, [this] { return cancelled_ || message_.hasEmpty(); });
+            writing_ = message_.takeEmpty();
+            continue;
+        }
+        rest = rest.subspan(writing_.append(rest));
+        if (writing_.full()) {
+            const std::lock_guard lock(mutex_);
+            message_.giveFull(std::move(writing_));
+            callerWake_.notify_one();
+        }
     }
-    message_.emplace_back(buffer, buffer + size);
-    messageBytes_ += size;
-    changed_.notify_all();
     return static_cast<ssize_t>(size);
 }
 
+void SealedSink::passOnPlain() {
+    const std::lock_guard lock(mutex_);
+    plain_.giveFull(std::move(filling_));
+    workerWake_.notify_one();
+}
+
 bool SealedSink::passOnSealed() {
-    std::deque<Chunk> ready;
-    {
-        const std::lock_guard lock(mutex_);
-        ready.swap(message_);
-        messageBytes_ = 0;
-        changed_.notify_all();
-    }
-    for (const Chunk& chunk : ready) {
-        if (const FileWriteResult error = sealed_->write(chunk); !error.written()) {
+    for (;;) {
+        RelayBuffer ready;
+        {
             const std::lock_guard lock(mutex_);
+            ready = message_.takeFull();
+        }
+        if (!ready) {
+            return true;
+        }
+        const FileWriteResult error = sealed_->write(ready.data());
+        const std::lock_guard lock(mutex_);
+        message_.giveEmpty(std::move(ready));
+        workerWake_.notify_one();
+        if (!error.written()) {
             sinkError_ = error;
             cancelled_ = true;
-            changed_.notify_all();
             return false;
         }
     }
-    return true;
 }
 
-bool SealedSink::waitForWorker(std::unique_lock<std::mutex>& lock) {
-    changed_.wait_for(lock, kStopPoll);
+bool SealedSink::waitForWorker(std::unique_lock<std::mutex>& lock, bool forPlainRoom) {
+    callerWake_.wait_for(lock, kStopPoll, [this, forPlainRoom] {
+        return workerDone_ || message_.hasFull() || (forPlainRoom && plain_.hasEmpty());
+    });
     return stopSignal_ == nullptr || *stopSignal_ == 0;
 }
 
 FileWriteResult SealedSink::write(std::span<const char> bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    Chunk chunk(bytes.begin(), bytes.end());
-    for (;;) {
+    while (!bytes.empty()) {
         if (!passOnSealed()) {
-            wipe(chunk);
             return sinkError_;
+        }
+        if (filling_) {
+            bytes = bytes.subspan(filling_.append(bytes));
+            if (filling_.full()) {
+                passOnPlain();
+            }
+            continue;
         }
         std::unique_lock lock(mutex_);
         if (workerDone_) {
-            wipe(chunk);
             return {EIO, "GnuPG could not encrypt: " + workerError_};
         }
-        if (plainBytes_ < kQueuedBytes) {
-            plainBytes_ += chunk.size();
-            plain_.push_back(std::move(chunk));
-            changed_.notify_all();
-            return {};
-        }
-        if (!waitForWorker(lock)) {
-            wipe(chunk);
+        filling_ = plain_.takeEmpty();
+        if (!filling_ && !message_.hasFull() && !waitForWorker(lock, true)) {
             return {EINTR};
         }
     }
+    return {};
 }
 
 FileWriteResult SealedSink::prepare() {
@@ -206,18 +229,26 @@ FileWriteResult SealedSink::endMessage() {
     }
     {
         const std::lock_guard lock(mutex_);
+        if (filling_ && filling_.used > 0) {
+            plain_.giveFull(std::move(filling_));
+        } else if (filling_) {
+            plain_.giveEmpty(std::move(filling_));
+        }
         plainEnded_ = true;
-        changed_.notify_all();
+        workerWake_.notify_one();
     }
     for (;;) {
         if (!passOnSealed()) {
             return sinkError_;
         }
         std::unique_lock lock(mutex_);
-        if (workerDone_ && message_.empty()) {
+        if (message_.hasFull()) {
+            continue;
+        }
+        if (workerDone_) {
             break;
         }
-        if (!workerDone_ && message_.empty() && !waitForWorker(lock)) {
+        if (!waitForWorker(lock, false)) {
             return {EINTR};
         }
     }
@@ -233,7 +264,7 @@ void SealedSink::stopWorker() noexcept {
     {
         const std::lock_guard lock(mutex_);
         cancelled_ = true;
-        changed_.notify_all();
+        workerWake_.notify_one();
     }
     if (worker_.joinable()) {
         worker_.join();

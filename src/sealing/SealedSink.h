@@ -1,16 +1,16 @@
 #pragma once
 
 #include "files/OutputSink.h"
+#include "sealing/BufferRelay.h"
 #include "sealing/SealingKeys.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace cardgen {
 
@@ -39,17 +39,19 @@ public:
     void abandon() noexcept override;
 
 private:
-    using Chunk = std::vector<char>;
-
     // The GPGME side, on the worker thread.
     void encrypt(const SealingKeys& keys);
     ssize_t readPlain(char* buffer, std::size_t size);
     ssize_t writeSealed(const char* buffer, std::size_t size);
+    void endSealed(const std::string& error);
 
+    // Hands the plaintext buffer being filled to the worker.
+    void passOnPlain();
     // Hands the message written so far to the sink under it; false when that failed.
     bool passOnSealed();
-    // Waits a little for the worker; false once a stop was asked for.
-    bool waitForWorker(std::unique_lock<std::mutex>& lock);
+    // Waits a little for the worker to finish, fill a message buffer or (when
+    // forPlainRoom) free a plaintext one; false once a stop was asked for.
+    bool waitForWorker(std::unique_lock<std::mutex>& lock, bool forPlainRoom);
     void stopWorker() noexcept;
     // Ends the plaintext and hands on the rest of the message; once.
     [[nodiscard]] FileWriteResult endMessage();
@@ -57,20 +59,28 @@ private:
     std::unique_ptr<OutputSink> sealed_;
     const volatile std::sig_atomic_t* stopSignal_;
 
+    // Guards the two relays and the flags below; each side waits on its own
+    // condition and is woken only when the other side gave it something.
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Chunk> plain_;
-    std::size_t plainBytes_ = 0;
-    std::size_t plainTaken_ = 0; // of the front chunk
+    std::condition_variable callerWake_;
+    std::condition_variable workerWake_;
+    BufferRelay plain_;
+    BufferRelay message_;
     bool plainEnded_ = false;
-    std::deque<Chunk> message_;
-    std::size_t messageBytes_ = 0;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_ = false;
     bool workerDone_ = false;
     std::string workerError_;
+
+    // The caller's side only.
+    RelayBuffer filling_;
     FileWriteResult sinkError_;
     bool abandoned_ = false;
     bool ended_ = false;
+
+    // The worker's side only.
+    RelayBuffer reading_;
+    RelayBuffer writing_;
+
     std::thread worker_; // last: it starts once everything above is there
 };
 

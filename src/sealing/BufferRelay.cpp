@@ -1,0 +1,68 @@
+#include "sealing/BufferRelay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string.h>
+
+namespace cardgen {
+
+std::size_t RelayBuffer::append(std::span<const char> from) noexcept {
+    const std::size_t count = std::min(from.size(), capacity - used);
+    std::memcpy(bytes.get() + used, from.data(), count);
+    used += count;
+    return count;
+}
+
+std::size_t RelayBuffer::takeInto(char* to, std::size_t size) noexcept {
+    const std::size_t count = std::min(size, used - taken);
+    std::memcpy(to, bytes.get() + taken, count);
+    taken += count;
+    return count;
+}
+
+void RelayBuffer::wipe() noexcept {
+    explicit_bzero(bytes.get(), used);
+    used = 0;
+    taken = 0;
+}
+
+BufferRelay::BufferRelay(std::size_t count, std::size_t capacity) {
+    for (std::size_t made = 0; made < count; ++made) {
+        empty_.push_back({std::make_unique<char[]>(capacity), capacity});
+    }
+}
+
+BufferRelay::~BufferRelay() {
+    for (RelayBuffer& buffer : full_) {
+        buffer.wipe();
+    }
+}
+
+RelayBuffer BufferRelay::takeEmpty() noexcept {
+    if (empty_.empty()) {
+        return {};
+    }
+    RelayBuffer buffer = std::move(empty_.front());
+    empty_.pop_front();
+    return buffer;
+}
+
+void BufferRelay::giveFull(RelayBuffer buffer) {
+    full_.push_back(std::move(buffer));
+}
+
+RelayBuffer BufferRelay::takeFull() noexcept {
+    if (full_.empty()) {
+        return {};
+    }
+    RelayBuffer buffer = std::move(full_.front());
+    full_.pop_front();
+    return buffer;
+}
+
+void BufferRelay::giveEmpty(RelayBuffer buffer) {
+    buffer.wipe();
+    empty_.push_back(std::move(buffer));
+}
+
+} // namespace cardgen
