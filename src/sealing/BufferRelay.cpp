@@ -38,13 +38,21 @@ BufferRelay::~BufferRelay() {
     }
 }
 
-RelayBuffer BufferRelay::takeEmpty() noexcept {
-    if (empty_.empty()) {
+namespace {
+
+RelayBuffer takeFront(std::deque<RelayBuffer>& buffers) noexcept {
+    if (buffers.empty()) {
         return {};
     }
-    RelayBuffer buffer = std::move(empty_.front());
-    empty_.pop_front();
+    RelayBuffer buffer = std::move(buffers.front());
+    buffers.pop_front();
     return buffer;
+}
+
+} // namespace
+
+RelayBuffer BufferRelay::takeEmpty() noexcept {
+    return takeFront(empty_);
 }
 
 void BufferRelay::giveFull(RelayBuffer buffer) {
@@ -52,12 +60,7 @@ void BufferRelay::giveFull(RelayBuffer buffer) {
 }
 
 RelayBuffer BufferRelay::takeFull() noexcept {
-    if (full_.empty()) {
-        return {};
-    }
-    RelayBuffer buffer = std::move(full_.front());
-    full_.pop_front();
-    return buffer;
+    return takeFront(full_);
 }
 
 void BufferRelay::giveEmpty(RelayBuffer buffer) {

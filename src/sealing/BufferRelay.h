@@ -19,6 +19,8 @@ struct RelayBuffer {
     [[nodiscard]] bool full() const noexcept { return used == capacity; }
     [[nodiscard]] bool drained() const noexcept { return taken == used; }
     [[nodiscard]] std::span<const char> data() const noexcept { return {bytes.get(), used}; }
+    [[nodiscard]] std::span<const char> unread() const noexcept { return {bytes.get() + taken, used - taken}; }
+    [[nodiscard]] std::span<char> room() const noexcept { return {bytes.get() + used, capacity - used}; }
     // Copies as much of `from` as there is room for; how much that was.
     std::size_t append(std::span<const char> from) noexcept;
     // Copies up to `size` bytes not taken yet to `to`; how many.

@@ -5,6 +5,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace cardgen {
 
@@ -30,11 +34,14 @@ std::string recipientLines(const SealingKeys& keys) {
 
 SealedSink::SealedSink(std::unique_ptr<OutputSink> sealed, const SealingKeys& keys,
                        const volatile std::sig_atomic_t* stopSignal)
-    : sealed_(std::move(sealed)), stopSignal_(stopSignal), plain_(kBuffers, kBufferBytes),
-      message_(kBuffers, kBufferBytes), worker_([this, keys] { encrypt(keys); }) {}
+    : sealed_(std::move(sealed)), stopSignal_(stopSignal), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      wakeError_(wakeFd_ < 0 ? errno : 0), plain_(kBuffers, kBufferBytes), message_(kBuffers, kBufferBytes), worker_([this, keys] { encrypt(keys); }) {}
 
 SealedSink::~SealedSink() {
     stopWorker();
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+    }
     if (filling_) {
         filling_.wipe();
     }
@@ -46,37 +53,44 @@ SealedSink::~SealedSink() {
 void SealedSink::encrypt(const SealingKeys& keys) {
     std::string error;
     try {
+        if (wakeFd_ < 0) {
+            throw SealingError(std::string("cannot wait for gpg: ") + std::strerror(wakeError_));
+        }
         GpgContext context;
         gpgme_ctx_t ctx = context.get();
-        gpgme_data_cbs plainCalls{};
-        plainCalls.read = [](void* self, void* buffer, std::size_t size) {
-            return static_cast<SealedSink*>(self)->readPlain(static_cast<char*>(buffer), size);
-        };
-        gpgme_data_cbs sealedCalls{};
-        sealedCalls.write = [](void* self, const void* buffer, std::size_t size) {
-            return static_cast<SealedSink*>(self)->writeSealed(static_cast<const char*>(buffer), size);
-        };
-        gpgme_data_t plain = nullptr;
-        gpgme_data_t sealed = nullptr;
-        gpgme_data_new_from_cbs(&plain, &plainCalls, this);
-        const GpgData ownPlain(plain);
-        gpgme_data_new_from_cbs(&sealed, &sealedCalls, this);
-        const GpgData ownSealed(sealed);
+        GpgPump pump(ctx, *this);
         const std::string recipients = recipientLines(keys);
         const auto flags = static_cast<gpgme_encrypt_flags_t>(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO |
                                                               GPGME_ENCRYPT_NO_COMPRESS);
-        gpgme_error_t result = 0;
+        GpgKey signer;
         if (keys.signerFingerprint) {
-            gpgme_key_t signer = nullptr;
-            result = gpgme_get_key(ctx, keys.signerFingerprint->c_str(), &signer, 1);
-            if (result == 0) {
-                const GpgKey own(signer);
-                gpgme_signers_add(ctx, signer);
-                result = gpgme_op_encrypt_sign_ext(ctx, nullptr, recipients.c_str(), flags, plain, sealed);
+            gpgme_key_t found = nullptr;
+            if (const gpgme_error_t failed = gpgme_get_key(ctx, keys.signerFingerprint->c_str(), &found, 1);
+                failed != 0) {
+                throw SealingError(gpgErrorText(failed));
             }
-        } else {
-            result = gpgme_op_encrypt_ext(ctx, nullptr, recipients.c_str(), flags, plain, sealed);
+            signer.reset(found);
+            gpgme_signers_add(ctx, found);
         }
+        // gpg says END_ENCRYPTION once the message is whole; GPGME reports a gpg that
+        // died part way as a success.
+        bool whole = false;
+        gpgme_set_ctx_flag(ctx, "full-status", "1");
+        gpgme_set_status_cb(
+            ctx,
+            [](void* seen, const char* keyword, const char*) {
+                if (std::strcmp(keyword, "END_ENCRYPTION") == 0) {
+                    *static_cast<bool*>(seen) = true;
+                }
+                return gpgme_error_t{0};
+            },
+            &whole);
+        const gpgme_error_t result = pump.run([&] {
+            return signer ? gpgme_op_encrypt_sign_ext_start(ctx, nullptr, recipients.c_str(), flags, pump.input(),
+                                                            pump.output())
+                          : gpgme_op_encrypt_ext_start(ctx, nullptr, recipients.c_str(), flags, pump.input(),
+                                                       pump.output());
+        });
         if (result != 0) {
             error = gpgErrorText(result);
             if (const gpgme_encrypt_result_t outcome = gpgme_op_encrypt_result(ctx);
@@ -84,6 +98,8 @@ void SealedSink::encrypt(const SealingKeys& keys) {
                 error += " (" + std::string(outcome->invalid_recipients->fpr ? outcome->invalid_recipients->fpr : "?") +
                          ": " + gpgErrorText(outcome->invalid_recipients->reason) + ")";
             }
+        } else if (!whole) {
+            error = "gpg ended before the message was whole";
         }
     } catch (const SealingError& failure) {
         error = failure.what();
@@ -103,57 +119,75 @@ void SealedSink::endSealed(const std::string& error) {
     callerWake_.notify_one();
 }
 
-ssize_t SealedSink::readPlain(char* buffer, std::size_t size) {
-    if (cancelled_) {
-        errno = ECANCELED;
-        return -1;
+std::span<const char> SealedSink::inputReady(bool wait) {
+    if (reading_ && !reading_.drained()) {
+        return reading_.unread();
     }
-    while (!reading_ || reading_.drained()) {
-        std::unique_lock lock(mutex_);
-        if (reading_) {
-            plain_.giveEmpty(std::move(reading_));
-            callerWake_.notify_one();
-        }
+    if (reading_) {
+        reading_.wipe();
+    }
+    std::unique_lock lock(mutex_);
+    if (reading_) {
+        plain_.giveEmpty(std::move(reading_));
+        callerWake_.notify_one();
+    }
+    if (wait) {
         workerWake_.wait(lock, [this] { return cancelled_ || plain_.hasFull() || plainEnded_; });
-        if (cancelled_) {
-            errno = ECANCELED;
-            return -1;
-        }
-        reading_ = plain_.takeFull();
-        if (!reading_) {
-            return 0;
-        }
     }
-    return static_cast<ssize_t>(reading_.takeInto(buffer, size));
+    if (cancelled_) {
+        return {};
+    }
+    reading_ = plain_.takeFull();
+    return reading_ ? reading_.unread() : std::span<const char>{};
 }
 
-ssize_t SealedSink::writeSealed(const char* buffer, std::size_t size) {
-    std::span<const char> rest(buffer, size);
-    while (!rest.empty()) {
-        if (cancelled_) {
-            errno = ECANCELED;
-            return -1;
-        }
-        if (!writing_) {
-            std::unique_lock lock(mutex_);
-            workerWake_.wait(lock, [this] { return cancelled_ || message_.hasEmpty(); });
-            writing_ = message_.takeEmpty();
-            continue;
-        }
-        rest = rest.subspan(writing_.append(rest));
-        if (writing_.full()) {
-            const std::lock_guard lock(mutex_);
-            message_.giveFull(std::move(writing_));
-            callerWake_.notify_one();
-        }
+void SealedSink::inputSent(std::size_t count) {
+    reading_.taken += count;
+}
+
+bool SealedSink::inputEnded() {
+    const std::lock_guard lock(mutex_);
+    return plainEnded_ && !plain_.hasFull() && (!reading_ || reading_.drained());
+}
+
+std::span<char> SealedSink::outputRoom(std::size_t minimum, bool wait) {
+    if (writing_ && writing_.capacity - writing_.used >= minimum) {
+        return writing_.room();
     }
-    return static_cast<ssize_t>(size);
+    std::unique_lock lock(mutex_);
+    if (writing_) {
+        message_.giveFull(std::move(writing_)); // too little room left: on with what it holds
+        callerWake_.notify_one();
+    }
+    if (wait) {
+        workerWake_.wait(lock, [this] { return cancelled_ || message_.hasEmpty(); });
+    }
+    if (cancelled_) {
+        return {};
+    }
+    writing_ = message_.takeEmpty();
+    return writing_ ? writing_.room() : std::span<char>{};
+}
+
+void SealedSink::outputReceived(std::size_t count) {
+    writing_.used += count;
+    if (writing_.full()) {
+        const std::lock_guard lock(mutex_);
+        message_.giveFull(std::move(writing_));
+        callerWake_.notify_one();
+    }
+}
+
+void SealedSink::wakeWorker() noexcept {
+    workerWake_.notify_one();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t wrote = ::write(wakeFd_, &one, sizeof one);
 }
 
 void SealedSink::passOnPlain() {
     const std::lock_guard lock(mutex_);
     plain_.giveFull(std::move(filling_));
-    workerWake_.notify_one();
+    wakeWorker();
 }
 
 bool SealedSink::passOnSealed() {
@@ -169,10 +203,11 @@ bool SealedSink::passOnSealed() {
         const FileWriteResult error = sealed_->write(ready.data());
         const std::lock_guard lock(mutex_);
         message_.giveEmpty(std::move(ready));
-        workerWake_.notify_one();
+        wakeWorker();
         if (!error.written()) {
             sinkError_ = error;
             cancelled_ = true;
+            wakeWorker();
             return false;
         }
     }
@@ -235,7 +270,7 @@ FileWriteResult SealedSink::endMessage() {
             plain_.giveEmpty(std::move(filling_));
         }
         plainEnded_ = true;
-        workerWake_.notify_one();
+        wakeWorker();
     }
     for (;;) {
         if (!passOnSealed()) {
@@ -264,7 +299,7 @@ void SealedSink::stopWorker() noexcept {
     {
         const std::lock_guard lock(mutex_);
         cancelled_ = true;
-        workerWake_.notify_one();
+        wakeWorker();
     }
     if (worker_.joinable()) {
         worker_.join();

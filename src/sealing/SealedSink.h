@@ -2,6 +2,7 @@
 
 #include "files/OutputSink.h"
 #include "sealing/BufferRelay.h"
+#include "sealing/GpgPump.h"
 #include "sealing/SealingKeys.h"
 
 #include <atomic>
@@ -22,7 +23,8 @@ namespace cardgen {
 //
 // GPGME runs on a thread of its own; every write to the sink under it happens on
 // the caller's thread, so that its errors and stops are the caller's as before.
-class SealedSink final : public OutputSink {
+// The two threads pass each other 1 MiB buffers: the plaintext in, the message out.
+class SealedSink final : public OutputSink, private GpgPump::Ends {
 public:
     // A write or finish that waits for GnuPG gives up once *stopSignal is set.
     SealedSink(std::unique_ptr<OutputSink> sealed, const SealingKeys& keys,
@@ -41,10 +43,17 @@ public:
 private:
     // The GPGME side, on the worker thread.
     void encrypt(const SealingKeys& keys);
-    ssize_t readPlain(char* buffer, std::size_t size);
-    ssize_t writeSealed(const char* buffer, std::size_t size);
     void endSealed(const std::string& error);
+    std::span<const char> inputReady(bool wait) override;
+    void inputSent(std::size_t count) override;
+    bool inputEnded() override;
+    std::span<char> outputRoom(std::size_t minimum, bool wait) override;
+    void outputReceived(std::size_t count) override;
+    bool cancelled() override { return cancelled_; }
+    int wakeFd() override { return wakeFd_; }
 
+    // Tells the worker that it has something new to do; with the mutex held.
+    void wakeWorker() noexcept;
     // Hands the plaintext buffer being filled to the worker.
     void passOnPlain();
     // Hands the message written so far to the sink under it; false when that failed.
@@ -63,7 +72,9 @@ private:
     // condition and is woken only when the other side gave it something.
     std::mutex mutex_;
     std::condition_variable callerWake_;
-    std::condition_variable workerWake_;
+    std::condition_variable workerWake_; // where GPGME's calls wait
+    int wakeFd_;                         // where the worker's loop waits
+    int wakeError_;
     BufferRelay plain_;
     BufferRelay message_;
     bool plainEnded_ = false;

@@ -298,6 +298,35 @@ class KillTest(Folder):
                 self.assertEqual(os.listdir(self.tmpdir), [])
 
 
+    def test_gpg_killed_part_way_is_a_failure(self):
+        """gpg dies while it encrypts: the run says so and keeps nothing, never a cut message."""
+        os.mkdir(self.path("out"))
+        child = subprocess.Popen([CLI, "--count", "50000000", "--encrypt-to", KEYS["printer"],
+                                  "-o", self.path("out/c.txt.gpg")],
+                                 env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        encrypting = [pid for pid in os.listdir("/proc") if pid.isdigit() and gpg_encrypting(pid)]
+        self.assertEqual(len(encrypting), 1)
+        os.kill(int(encrypting[0]), signal.SIGKILL)
+        _, err = child.communicate(timeout=30)
+        self.assertEqual(child.returncode, 1)
+        self.assertIn(b"GnuPG could not encrypt: gpg ended before the message was whole", err)
+        self.assertEqual(os.listdir(self.path("out")), [])
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
+
+def gpg_encrypting(pid):
+    """Whether the process is a gpg encrypting in the test's keyring."""
+    try:
+        with open("/proc/%s/cmdline" % pid, "rb") as f:
+            args = f.read().split(b"\0")
+        with open("/proc/%s/environ" % pid, "rb") as f:
+            home = b"GNUPGHOME=" + HOME.encode() in f.read().split(b"\0")
+    except OSError:
+        return False
+    return os.path.basename(args[0]) == b"gpg" and b"--encrypt" in args and home
+
+
 class ReadmeTest(Folder):
     def test_the_print_house_round_trip(self):
         """The README's commands as they stand, in a keyring of their own; gpg in batch mode."""
