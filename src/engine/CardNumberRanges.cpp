@@ -93,6 +93,15 @@ bool CardNumberRanges::addSplit(const Split& part) {
     return addSlow(part);
 }
 
+bool CardNumberRanges::extendLast(std::uint64_t first, std::uint64_t last, char lastCheck) noexcept {
+    if (!haveCurrent_ || current_->second.last + 1 != first || first > last || last + 1 >= nextFirst_) {
+        return false;
+    }
+    current_->second.last = last;
+    current_->second.lastCheck = lastCheck;
+    return true;
+}
+
 bool CardNumberRanges::addSlow(const Split& part) {
     key_.assign(part.prefix);
     key_ += static_cast<char>(part.width);

@@ -32,9 +32,27 @@ public:
     explicit CardNumberRanges(CheckCharacters checkCharacters = CheckCharacters::Detect) noexcept
         : settled_(checkCharacters == CheckCharacters::Never) {}
 
+    // A card number's parts: what comes before the running number, its digits, and
+    // the check character when there is one.
+    struct Split {
+        std::string_view prefix;
+        std::size_t width = 0;
+        std::uint64_t number = 0;
+        char check = 0;
+    };
+    // The parts of a card number, with or without a check character at its end.
+    [[nodiscard]] static std::optional<Split> split(std::string_view cardNumber,
+                                                    bool checkCharacter) noexcept;
+
     // Adds a card number; false when it was there already (with a check
     // character: when its running number was).
     [[nodiscard]] bool add(std::string_view cardNumber);
+    // Adds the card numbers that follow the one added last, numbers first to last in
+    // its prefix and width, when they are all new and end before the next run; else
+    // changes nothing and returns false (add them one by one to learn which repeat).
+    [[nodiscard]] bool extendLast(std::uint64_t first, std::uint64_t last, char lastCheck) noexcept;
+    // Whether the first two card numbers have told how to split them.
+    [[nodiscard]] bool settled() const noexcept { return settled_; }
 
     [[nodiscard]] std::uint64_t rangeCount();
     // About how many bytes of memory the runs take: every run, and every prefix with its bytes.
@@ -55,16 +73,6 @@ private:
         char lastCheck = 0;
     };
     using Runs = std::map<std::uint64_t, Run>; // by first running number
-    struct Split {
-        std::string_view prefix;
-        std::size_t width = 0;
-        std::uint64_t number = 0;
-        char check = 0;
-    };
-
-    // The parts of a card number, with or without a check character at its end.
-    [[nodiscard]] static std::optional<Split> split(std::string_view cardNumber,
-                                                    bool checkCharacter) noexcept;
     // Settles from the first two card numbers whether they end in a check character.
     void settle(std::string_view second);
     [[nodiscard]] bool addSplit(const Split& part);

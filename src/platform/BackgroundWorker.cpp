@@ -1,11 +1,13 @@
 #include "platform/BackgroundWorker.h"
 
+#include "platform/OrderedBlocks.h"
+
 #include <stdexcept>
 #include <utility>
 
 namespace cardgen {
 
-BackgroundWorker::BackgroundWorker() : thread_([this] { loop(); }) {
+BackgroundWorker::BackgroundWorker() : thread_(quietThread([this] { loop(); })) {
 }
 
 BackgroundWorker::~BackgroundWorker() {

@@ -10,6 +10,7 @@ namespace cardgen {
 
 // A thread that runs one job at a time for its owner, so that the owner can go on
 // with the next piece of work meanwhile. A job's exception comes back from wait().
+// The thread takes no signals: a stop signal goes to the owner's thread.
 class BackgroundWorker {
 public:
     BackgroundWorker();

@@ -3,7 +3,10 @@
 #include "files/Sha256.h"
 #include "files/Utf8CardNumbers.h"
 #include "text/Gbk.h"
+#include "platform/AvailableCores.h"
+#include "platform/BackgroundWorker.h"
 #include "verify/HashFileMatcher.h"
+#include "verify/ListBlockCheck.h"
 #include "verify/ListLineParser.h"
 #include "verify/PasswordShape.h"
 #include "verify/RepeatedPasswords.h"
@@ -34,7 +37,8 @@ bool hasControlByte(std::string_view bytes) noexcept {
 class Verifier {
 public:
     explicit Verifier(const VerifyInput& input)
-        : input_(input), reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
+        : input_(input), threads_(input.threads != 0 ? input.threads : availableCores()),
+          reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
         if (input.hashFd >= 0 && input.key != nullptr) {
             hashes_ = std::make_unique<HashFileMatcher>(input.hashFd, *input.key, problems_, input.stop);
             // The hash file names its list by the SHA-256 of all its bytes.
@@ -52,24 +56,143 @@ public:
 
     VerifyReport run() {
         LineReader::Line line;
-        std::uint64_t reported = 0;
-        while (reader_.next(line)) {
-            if (line.number == 1 && !first(line)) {
+        if (reader_.next(line)) {
+            if (!first(line)) {
                 return report_;
             }
-            if (line.number > 1 || !headerLine_) {
+            if (!headerLine_) {
                 onLine(line);
             }
-            // Once for each block read.
-            if (input_.progress && reader_.bytesRead() != reported) {
-                reported = reader_.bytesRead();
-                input_.progress(line.number, reader_.bytesUsed());
-            }
+            lineNumber_ = 1;
+            reportProgress();
+        }
+        // On one thread, or until the first two card numbers have settled how they
+        // are split, line by line.
+        const bool onThreads = threads_ > 1 && !hashes_ && passwords_;
+        while (!(onThreads && blocksMayStart()) && reader_.next(line)) {
+            onLine(line);
+            lineNumber_ = line.number;
+            reportProgress();
+        }
+        if (onThreads && blocksMayStart()) {
+            runBlocks();
         }
         return finish();
     }
 
 private:
+    [[nodiscard]] bool blocksMayStart() const noexcept {
+        return ranges_.settled() || report_.cardsCheckedUpTo != 0;
+    }
+
+    // Once for each block read.
+    void reportProgress() {
+        if (input_.progress && reader_.bytesRead() != reported_) {
+            reported_ = reader_.bytesRead();
+            input_.progress(lineNumber_, reader_.bytesUsed());
+        }
+    }
+
+    // Each block of lines is checked on a thread of its own, blocks handed to the
+    // threads in turn; what they found is taken in here in the list's order.
+    void runBlocks() {
+        struct Slot {
+            LineReader::Block block;
+            ListBlockFacts facts;
+            std::unique_ptr<ListBlockChecker> checker;
+        };
+        const ListBlockRules rules{report_.format, report_.lineEnd, ranges_.checkCharacter()};
+        std::vector<Slot> slots(threads_);
+        for (Slot& slot : slots) {
+            slot.checker = std::make_unique<ListBlockChecker>(rules, passwords_->collector());
+        }
+        // After the slots, so that the threads stop before the slots go.
+        std::vector<std::unique_ptr<BackgroundWorker>> workers;
+        for (std::size_t i = 0; i < threads_; ++i) {
+            workers.push_back(std::make_unique<BackgroundWorker>());
+        }
+        std::size_t next = 0;
+        std::size_t oldest = 0;
+        std::size_t busy = 0;
+        const auto takeOldest = [&] {
+            workers[oldest]->wait();
+            takeIn(slots[oldest].block, slots[oldest].facts);
+            slots[oldest].block = {};
+            oldest = (oldest + 1) % threads_;
+            --busy;
+        };
+        LineReader::Line line;
+        for (;;) {
+            LineReader::Block block;
+            if (reader_.nextBlock(block)) {
+                if (busy == threads_) {
+                    takeOldest();
+                }
+                Slot& slot = slots[next];
+                slot.block = std::move(block);
+                workers[next]->start([&slot] { slot.checker->check(slot.block.bytes, slot.facts); });
+                next = (next + 1) % threads_;
+                ++busy;
+                continue;
+            }
+            while (busy > 0) {
+                takeOldest();
+            }
+            if (!reader_.next(line)) {
+                break;
+            }
+            line.number = ++lineNumber_;
+            onLine(line);
+        }
+    }
+
+    // What a block's thread found, in the list's order.
+    void takeIn(const LineReader::Block& block, const ListBlockFacts& facts) {
+        const std::uint64_t before = lineNumber_;
+        for (const ListBlockFacts::Item& item : facts.items) {
+            if (item.kind == ListBlockFacts::Item::Kind::Line) {
+                onLine(lineOfItem(block.bytes, item, before + item.line), false);
+            } else {
+                takeInRun(block.bytes, item, before + item.line);
+            }
+        }
+        shape_.absorb(facts.shape, before);
+        lineNumber_ = before + facts.lines;
+        if (input_.progress) {
+            input_.progress(lineNumber_, block.endOffset);
+        }
+    }
+
+    // Usual lines in a row, their card numbers in order.
+    void takeInRun(std::string_view bytes, const ListBlockFacts::Item& run, std::uint64_t number) {
+        report_.lines += run.count;
+        report_.cards += run.count;
+        if (report_.cardsCheckedUpTo != 0) {
+            return;
+        }
+        std::size_t at = run.offset;
+        const auto nextCard = [&] {
+            const std::size_t end = bytes.find('\n', at);
+            std::string_view text = bytes.substr(at, end - at);
+            at = end + 1;
+            if (text.ends_with('\r')) {
+                text.remove_suffix(1);
+            }
+            CardRecord record;
+            (void)parser_.parse(text, record);
+            return std::string(record.cardNumber);
+        };
+        std::string card = nextCard();
+        if (!addCard(number, card, card) || run.count == 1 || report_.cardsCheckedUpTo != 0 ||
+            !ranges_.extendLast(run.first + 1, run.last, run.lastCheck)) {
+            // One by one, to find the ones given twice.
+            for (std::uint32_t i = 1; i < run.count && report_.cardsCheckedUpTo == 0; ++i) {
+                card = nextCard();
+                (void)addCard(number + i, card, card);
+            }
+        }
+    }
+
     // Settles the format from the first line; false when the file is no list.
     bool first(LineReader::Line& line) {
         if (line.text.starts_with(kUtf8Bom)) {
@@ -99,9 +222,7 @@ private:
             break;
         }
         parser_ = ListLineParser(report_.format);
-        // Lines of a list are alike: the first tells about how many there are.
-        passwords_.emplace(input_.listBytes / std::max<std::size_t>(line.text.size() + 1, 8),
-                           input_.memoryLimit / 2);
+        passwords_.emplace(input_.memoryLimit / 2);
         return true;
     }
 
@@ -119,7 +240,8 @@ private:
         }
     }
 
-    void onLine(const LineReader::Line& line) {
+    // countPassword: false when a block's thread has counted the line's password.
+    void onLine(const LineReader::Line& line, bool countPassword = true) {
         ++report_.lines;
         checkLineEnd(line);
         if (line.cut) {
@@ -146,23 +268,7 @@ private:
             problems_.add(ProblemFile::List, number,
                           [] { return "the card number holds a control character"; });
         } else if (report_.cardsCheckedUpTo == 0) {
-            if (!ranges_.add(card)) {
-                problems_.add(ProblemFile::List, number,
-                              [&] { return "card " + std::string(utf8Card) + " is on an earlier line too"; });
-            }
-            // Shuffled, very long or all different card numbers take memory; past
-            // their share the check stops rather than the process be killed.
-            if (ranges_.bytesHeld() > input_.memoryLimit / 2) {
-                report_.cardsCheckedUpTo = number;
-                problems_.add(ProblemFile::List, 0, [&] {
-                    const std::uint64_t share = input_.memoryLimit / 2;
-                    return "card numbers were checked for repeats up to line " + std::to_string(number) +
-                           " only: the rest would take more than the " +
-                           (share >= (1U << 20) ? std::to_string(share >> 20) + " MiB"
-                                                : std::to_string(share >> 10) + " KiB") +
-                           " this check may use";
-                });
-            }
+            (void)addCard(number, card, utf8Card);
         }
 
         const unsigned kinds = passwordKindsOf(password);
@@ -171,13 +277,36 @@ private:
         } else if ((kinds & passwordKinds::kOther) != 0) {
             problems_.add(ProblemFile::List, number,
                           [] { return "the password holds a character other than 0-9, a-x and A-X"; });
-        } else {
+        } else if (countPassword) {
             shape_.add(number, password.size(), kinds);
             passwords_->add(password);
         }
         if (hashes_) {
             hashes_->match(number, utf8Card, password);
         }
+    }
+
+    // Adds a card number to the runs; false when it is on an earlier line too.
+    bool addCard(std::uint64_t number, std::string_view card, std::string_view utf8Card) {
+        const bool added = ranges_.add(card);
+        if (!added) {
+            problems_.add(ProblemFile::List, number,
+                          [&] { return "card " + std::string(utf8Card) + " is on an earlier line too"; });
+        }
+        // Shuffled, very long or all different card numbers take memory; past
+        // their share the check stops rather than the process be killed.
+        if (ranges_.bytesHeld() > input_.memoryLimit / 2) {
+            report_.cardsCheckedUpTo = number;
+            problems_.add(ProblemFile::List, 0, [&] {
+                const std::uint64_t share = input_.memoryLimit / 2;
+                return "card numbers were checked for repeats up to line " + std::to_string(number) +
+                       " only: the rest would take more than the " +
+                       (share >= (1U << 20) ? std::to_string(share >> 20) + " MiB"
+                                            : std::to_string(share >> 10) + " KiB") +
+                       " this check may use";
+            });
+        }
+        return added;
     }
 
     // The card number as UTF-8, as a hash file has it; the list's encoding is
@@ -249,6 +378,7 @@ private:
     }
 
     const VerifyInput& input_;
+    std::size_t threads_;
     LineReader reader_;
     ListLineParser parser_;
     bool headerLine_ = false;
@@ -260,6 +390,8 @@ private:
     std::unique_ptr<HashFileMatcher> hashes_;
     std::optional<Sha256> listDigest_;
     VerifyReport report_;
+    std::uint64_t lineNumber_ = 0; // of the last line taken in
+    std::uint64_t reported_ = 0;   // bytes read at the last progress report
 };
 
 } // namespace

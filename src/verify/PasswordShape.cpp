@@ -45,6 +45,38 @@ void PasswordShape::Lines::add(std::uint64_t line) {
     ++count;
 }
 
+void PasswordShape::Lines::absorb(const Lines& other, std::uint64_t lineOffset) {
+    for (std::size_t i = 0; i < other.first.size() && first.size() < ProblemLog::kKept; ++i) {
+        first.push_back(other.first[i] + lineOffset);
+    }
+    count += other.count;
+}
+
+void PasswordShape::absorb(const PasswordShape& other, std::uint64_t lineOffset) {
+    for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
+        withKind_[kind].absorb(other.withKind_[kind], lineOffset);
+    }
+    // In the order the other met them, as add() would have met them.
+    std::vector<std::uint64_t> untracked; // the first lines of each length not told apart
+    for (const LengthLines& entry : other.lengths_) {
+        const auto same = std::find_if(lengths_.begin(), lengths_.end(),
+                                       [&](const LengthLines& mine) { return mine.length == entry.length; });
+        if (same != lengths_.end()) {
+            same->lines.absorb(entry.lines, lineOffset);
+        } else if (lengths_.size() < lengthsTracked_) {
+            lengths_.push_back({entry.length, {}});
+            lengths_.back().lines.absorb(entry.lines, lineOffset);
+        } else {
+            untracked.insert(untracked.end(), entry.lines.first.begin(), entry.lines.first.end());
+            otherLengths_.count += entry.lines.count;
+        }
+    }
+    std::sort(untracked.begin(), untracked.end());
+    for (std::size_t i = 0; i < untracked.size() && otherLengths_.first.size() < ProblemLog::kKept; ++i) {
+        otherLengths_.first.push_back(untracked[i] + lineOffset);
+    }
+}
+
 void PasswordShape::add(std::uint64_t line, std::size_t length, unsigned kinds) {
     for (std::size_t kind = 0; kind < withKind_.size(); ++kind) {
         if ((kinds & (1U << kind)) != 0) {
@@ -55,7 +87,7 @@ void PasswordShape::add(std::uint64_t line, std::size_t length, unsigned kinds) 
                                    [length](const LengthLines& entry) { return entry.length == length; });
     if (same != lengths_.end()) {
         same->lines.add(line);
-    } else if (lengths_.size() < kLengthsTracked) {
+    } else if (lengths_.size() < lengthsTracked_) {
         lengths_.push_back({length, {}});
         lengths_.back().lines.add(line);
     } else {

@@ -24,8 +24,18 @@ inline constexpr unsigned kOther = 1U << kCharacterKinds.size();
 // counts, and the first line numbers of each kind of straying.
 class PasswordShape {
 public:
+    static constexpr std::size_t kLengthsTracked = 8;
+
+    // lengthsTracked: how many different lengths are told apart before the rest
+    // count as "another"; a part of a list that is absorbed later tracks them all.
+    explicit PasswordShape(std::size_t lengthsTracked = kLengthsTracked) : lengthsTracked_(lengthsTracked) {}
+
     // Notes a password whose characters are all of 0-9, a-x, A-X.
     void add(std::uint64_t line, std::size_t length, unsigned kinds);
+    // Takes in what another saw of the lines that follow, its line numbers moved by
+    // lineOffset, as if they had been added here one by one. The other must track
+    // every length.
+    void absorb(const PasswordShape& other, std::uint64_t lineOffset);
 
     struct Verdict {
         std::optional<PasswordMode> mode; // none when no password was seen
@@ -35,13 +45,12 @@ public:
     [[nodiscard]] Verdict finish(ProblemLog& problems) const;
 
 private:
-    static constexpr std::size_t kLengthsTracked = 8;
-
     struct Lines {
         std::uint64_t count = 0;
         std::vector<std::uint64_t> first; // at most ProblemLog::kKept
 
         void add(std::uint64_t line);
+        void absorb(const Lines& other, std::uint64_t lineOffset);
     };
     struct LengthLines {
         std::size_t length = 0;
@@ -50,7 +59,8 @@ private:
 
     std::array<Lines, kCharacterKinds.size()> withKind_;
     std::vector<LengthLines> lengths_;
-    Lines otherLengths_; // beyond kLengthsTracked different lengths
+    Lines otherLengths_; // beyond lengthsTracked_ different lengths
+    std::size_t lengthsTracked_;
 };
 
 } // namespace cardgen

@@ -1,12 +1,14 @@
 #include "verify/RepeatedPasswords.h"
 
 #include "engine/PasswordClass.h"
+#include "platform/BackgroundWorker.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <sodium.h>
 #include <span>
+#include <thread>
 #include <stdexcept>
 
 namespace cardgen {
@@ -15,10 +17,17 @@ namespace {
 
 constexpr std::size_t kExactLength = 10;
 constexpr std::uint64_t kHashedMark = std::uint64_t{1} << 63;
-// A guess from the file size may be far too high; the table grows when it was too low.
-constexpr std::uint64_t kMaxStartSlots = std::uint64_t{1} << 26;
+// A part's values are put aside in chunks that grow to this many.
+constexpr std::size_t kFirstChunk = 256;
+constexpr std::size_t kLargestChunk = 8192;
+// The chunks are cut from mappings of this size.
+constexpr std::size_t kArenaBytes = std::size_t{32} << 20;
+// The size of a part's chunk number `index`.
+constexpr std::size_t chunkRoom(std::size_t index) noexcept {
+    return std::min(kFirstChunk << std::min<std::size_t>(index, 6), kLargestChunk);
+}
 // How far ahead of its insert a slot is fetched.
-constexpr std::size_t kPrefetchDistance = 16;
+constexpr std::size_t kPrefetchDistance = 8;
 
 // 1..58 for the characters of the classes: no character is 0, so the packed
 // numbers of different passwords differ even when their lengths do.
@@ -44,24 +53,24 @@ static_assert(
 
 } // namespace
 
-RepeatedPasswords::RepeatedPasswords(std::uint64_t expected, std::uint64_t memoryLimit)
-    : memoryLimit_(memoryLimit) {
+RepeatedPasswords::RepeatedPasswords(std::uint64_t memoryLimit)
+    : memoryLimit_(memoryLimit), own_(collector()) {
     if (sodium_init() < 0) {
         throw std::runtime_error("The system's secure random generator could not be initialised.");
     }
     randombytes_buf(key_, sizeof key_);
     randombytes_buf(&seed_, sizeof seed_);
     seed_ |= 1;
-    std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(expected, 512, kMaxStartSlots / 2) * 2);
-    while (slots > 1024 && slots * sizeof(std::uint64_t) > memoryLimit_) {
-        slots /= 2;
-    }
-    allocate(slots);
-    filling_.reserve(kBatch);
-    handed_.reserve(kBatch);
 }
 
-void RepeatedPasswords::add(std::string_view password) {
+RepeatedPasswords::~RepeatedPasswords() = default;
+
+RepeatedPasswords::Collector& RepeatedPasswords::collector() {
+    const std::lock_guard lock(collectorsLock_);
+    return collectors_.emplace_back(Collector(*this));
+}
+
+std::uint64_t RepeatedPasswords::valueOf(std::string_view password) const noexcept {
     std::uint64_t value = 0;
     if (password.size() <= kExactLength) {
         for (const char c : password) {
@@ -72,86 +81,115 @@ void RepeatedPasswords::add(std::string_view password) {
                          reinterpret_cast<const unsigned char*>(password.data()), password.size(), key_);
         value |= kHashedMark;
     }
-    filling_.push_back(value);
-    if (filling_.size() == kBatch) {
-        handOver();
+    return value;
+}
+
+std::uint64_t RepeatedPasswords::mixed(std::uint64_t value) const noexcept {
+    // A multiply by an odd random number, then the high bits: a different spread on
+    // every run, lest a list be made to pile into one part. The top bits pick the
+    // part, the next ones the slot in its table.
+    return (value ^ (value >> 29)) * seed_;
+}
+
+bool RepeatedPasswords::take(std::uint64_t bytes) noexcept {
+    if (held_.fetch_add(bytes, std::memory_order_relaxed) + bytes > memoryLimit_) {
+        gaveUp_ = true;
     }
+    return counting();
+}
+
+void RepeatedPasswords::Collector::add(std::string_view password) {
+    if (!owner_.counting()) {
+        return;
+    }
+    const std::uint64_t value = owner_.valueOf(password);
+    append(parts_[owner_.mixed(value) >> (64 - kPartBits)], value);
+}
+
+void RepeatedPasswords::Collector::append(Part& part, std::uint64_t value) {
+    if (part.lastSize == part.lastRoom) {
+        const std::size_t room = chunkRoom(part.chunks.size());
+        if (!owner_.take(room * sizeof(std::uint64_t))) {
+            return;
+        }
+        part.chunks.push_back(carve(room));
+        part.lastRoom = room;
+        part.lastSize = 0;
+    }
+    part.chunks.back()[part.lastSize++] = value;
+    ++part.count;
+}
+
+std::uint64_t* RepeatedPasswords::Collector::carve(std::size_t count) {
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    if (arenas_.empty() || arenaUsed_ + bytes > arenas_.back().size()) {
+        // Only what is touched takes memory.
+        arenas_.emplace_back(std::max(kArenaBytes, bytes));
+        arenaUsed_ = 0;
+    }
+    auto* chunk = static_cast<std::uint64_t*>(arenas_.back().data()) + arenaUsed_ / sizeof(std::uint64_t);
+    arenaUsed_ += bytes;
+    return chunk;
+}
+
+std::uint64_t RepeatedPasswords::repeatedIn(std::size_t part, std::vector<std::uint64_t>& table) const {
+    std::uint64_t count = 0;
+    for (const Collector& collector : collectors_) {
+        count += collector.parts_[part].count;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    // At most three quarters full. Slot 0 holds no value: every value is at least 1.
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(count + count / 3 + 1, 64));
+    const auto shift = static_cast<unsigned>(64 - std::countr_zero(slots));
+    const std::size_t mask = slots - 1;
+    table.assign(slots, 0);
+    std::uint64_t* const slot = table.data();
+    const auto home = [&](std::uint64_t value) {
+        return static_cast<std::size_t>((mixed(value) << kPartBits) >> shift);
+    };
+    std::uint64_t repeated = 0;
+    for (const Collector& collector : collectors_) {
+        const Collector::Part& values = collector.parts_[part];
+        for (std::size_t c = 0; c < values.chunks.size(); ++c) {
+            const std::uint64_t* chunk = values.chunks[c];
+            const std::size_t size = c + 1 == values.chunks.size() ? values.lastSize : chunkRoom(c);
+            for (std::size_t i = 0; i < size; ++i) {
+                if (i + kPrefetchDistance < size) {
+                    __builtin_prefetch(slot + home(chunk[i + kPrefetchDistance]));
+                }
+                const std::uint64_t value = chunk[i];
+                std::size_t at = home(value);
+                while (slot[at] != 0 && slot[at] != value) {
+                    at = (at + 1) & mask;
+                }
+                repeated += slot[at] == value ? 1 : 0;
+                slot[at] = value;
+            }
+        }
+    }
+    return repeated;
 }
 
 std::uint64_t RepeatedPasswords::repeated() {
-    handOver();
-    worker_.wait();
-    return repeated_;
-}
-
-void RepeatedPasswords::handOver() {
-    worker_.wait();
-    handed_.swap(filling_);
-    filling_.clear();
-    if (!handed_.empty() && counting()) {
-        worker_.start([this] { insertBatch(handed_); });
+    if (!counting()) {
+        return 0;
     }
-}
-
-void RepeatedPasswords::allocate(std::size_t count) {
-    pages_ = ZeroedPages(count * sizeof(std::uint64_t));
-    slots_ = static_cast<std::uint64_t*>(pages_.data());
-    slotCount_ = count;
-}
-
-std::size_t RepeatedPasswords::slotOf(std::uint64_t value) const noexcept {
-    // A multiply by an odd random number, then the high bits: a different spread on every run.
-    const std::uint64_t mixed = (value ^ (value >> 29)) * seed_;
-    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slotCount_)));
-}
-
-void RepeatedPasswords::insertBatch(const std::vector<std::uint64_t>& values) {
-    for (std::size_t i = 0; i < values.size() && counting(); ++i) {
-        if (i + kPrefetchDistance < values.size()) {
-            __builtin_prefetch(slots_ + slotOf(values[i + kPrefetchDistance]));
+    // Parts on this thread and one more, each taking the next part not yet taken.
+    std::atomic<std::size_t> next = 0;
+    std::atomic<std::uint64_t> total = 0;
+    const auto count = [&] {
+        std::vector<std::uint64_t> table;
+        for (std::size_t part = next++; part < kParts; part = next++) {
+            total += repeatedIn(part, table);
         }
-        insert(values[i]);
-    }
-}
-
-void RepeatedPasswords::insert(std::uint64_t value) {
-    const std::size_t mask = slotCount_ - 1;
-    for (std::size_t slot = slotOf(value);; slot = (slot + 1) & mask) {
-        if (slots_[slot] == value) {
-            ++repeated_;
-            return;
-        }
-        if (slots_[slot] == 0) {
-            slots_[slot] = value;
-            if (++used_ * 2 > slotCount_) {
-                grow();
-            }
-            return;
-        }
-    }
-}
-
-void RepeatedPasswords::grow() {
-    if (slotCount_ * 2 * sizeof(std::uint64_t) > memoryLimit_) {
-        gaveUp_ = true;
-        allocate(0);
-        return;
-    }
-    ZeroedPages old = std::move(pages_);
-    const std::span<const std::uint64_t> values(static_cast<const std::uint64_t*>(old.data()), slotCount_);
-    allocate(slotCount_ * 2);
-    used_ = 0;
-    const std::size_t mask = slotCount_ - 1;
-    for (const std::uint64_t value : values) {
-        if (value != 0) {
-            std::size_t slot = slotOf(value);
-            while (slots_[slot] != 0) {
-                slot = (slot + 1) & mask;
-            }
-            slots_[slot] = value;
-            ++used_;
-        }
-    }
+    };
+    BackgroundWorker helper;
+    helper.start(count);
+    count();
+    helper.wait();
+    return total;
 }
 
 } // namespace cardgen

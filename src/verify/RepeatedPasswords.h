@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/BackgroundWorker.h"
 #include "platform/ZeroedPages.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -13,54 +16,74 @@ namespace cardgen {
 
 // Counts the passwords that were seen before. Passwords of up to ten characters
 // of the password classes are kept exactly as 60-bit numbers; longer ones as keyed
-// 64-bit hashes. Kept in a flat table at most half full: 16 to 32 bytes a password.
-// The table lives on a thread of its own, fed in batches: its lookups wait on
-// memory, and the reading of the list need not wait with them.
+// 64-bit hashes. While the list is read they are only put aside, 8 bytes each, cut
+// by hash into parts; the count is made at the end, part by part, each in a table
+// small enough to stay in the processor's cache. A count of repeats does not hang
+// on the order the passwords come in, so several threads may put them aside at
+// once, each into a Collector of its own.
 class RepeatedPasswords {
 public:
-    // Sized for about `expected` passwords; grows past that until its table would
-    // take more than memoryLimit bytes, and then stops counting.
-    RepeatedPasswords(std::uint64_t expected, std::uint64_t memoryLimit);
+    static constexpr unsigned kPartBits = 8;
+    static constexpr std::size_t kParts = std::size_t{1} << kPartBits;
+
+    // Stops counting once the passwords put aside would take more than memoryLimit bytes.
+    explicit RepeatedPasswords(std::uint64_t memoryLimit);
     RepeatedPasswords(const RepeatedPasswords&) = delete;
     RepeatedPasswords& operator=(const RepeatedPasswords&) = delete;
+    ~RepeatedPasswords();
 
-    // The password must hold only 0-9, a-x and A-X and at least one character.
-    void add(std::string_view password);
-    // The count of passwords seen before, once every added one is in.
+    // One thread's passwords put aside.
+    class Collector {
+    public:
+        // The password must hold only 0-9, a-x and A-X and at least one character.
+        void add(std::string_view password);
+
+    private:
+        friend class RepeatedPasswords;
+        explicit Collector(RepeatedPasswords& owner) : owner_(owner) {}
+
+        struct Part {
+            std::vector<std::uint64_t*> chunks;
+            std::size_t lastSize = 0; // values in the last chunk
+            std::size_t lastRoom = 0; // its size
+            std::uint64_t count = 0;
+        };
+        void append(Part& part, std::uint64_t value);
+        // Room for `count` values, from the current arena or a new one.
+        [[nodiscard]] std::uint64_t* carve(std::size_t count);
+
+        RepeatedPasswords& owner_;
+        std::array<Part, kParts> parts_;
+        // The chunks of every part, cut from large mappings: few page faults, huge pages.
+        std::vector<ZeroedPages> arenas_;
+        std::size_t arenaUsed_ = 0; // bytes of the last arena cut off
+    };
+
+    // A collector for the calling thread; it lives as long as this.
+    [[nodiscard]] Collector& collector();
+    // Adds one password from the thread that made this.
+    void add(std::string_view password) { own_.add(password); }
+    // The count of passwords seen before, once every collector is done.
     [[nodiscard]] std::uint64_t repeated();
-    // False once the table has outgrown its memory limit.
+    // False once the passwords put aside outgrew the memory limit.
     [[nodiscard]] bool counting() const noexcept { return !gaveUp_.load(std::memory_order_relaxed); }
 
 private:
-    static constexpr std::size_t kBatch = 1 << 16;
+    [[nodiscard]] std::uint64_t valueOf(std::string_view password) const noexcept;
+    [[nodiscard]] std::uint64_t mixed(std::uint64_t value) const noexcept;
+    // Takes room for `bytes` more; false (and stops counting) past the limit.
+    bool take(std::uint64_t bytes) noexcept;
+    // The repeats among the passwords of one part, in a table of `table`'s memory.
+    [[nodiscard]] std::uint64_t repeatedIn(std::size_t part, std::vector<std::uint64_t>& table) const;
 
-    // Waits until the table thread is idle and gives it the batch being filled.
-    void handOver();
-    void insertBatch(const std::vector<std::uint64_t>& values);
-    void insert(std::uint64_t value);
-    void grow();
-    // A new empty table of `count` slots.
-    void allocate(std::size_t count);
-    [[nodiscard]] std::size_t slotOf(std::uint64_t value) const noexcept;
-
-    // Reading side.
-    std::vector<std::uint64_t> filling_;
     unsigned char key_[16];
-
-    // Table side.
-    std::vector<std::uint64_t> handed_;
-    // The slots, 0 for an empty one; a power of two of them. Nothing is cleared up
-    // front: the table is as large as the list and the reading waits for none of it.
-    ZeroedPages pages_;
-    std::uint64_t* slots_ = nullptr;
-    std::size_t slotCount_ = 0;
-    std::size_t used_ = 0;
-    std::uint64_t repeated_ = 0;
     std::uint64_t seed_ = 0;
     std::uint64_t memoryLimit_;
+    std::atomic<std::uint64_t> held_ = 0;
     std::atomic<bool> gaveUp_ = false;
-
-    BackgroundWorker worker_; // last, so that it stops before the table goes
+    std::mutex collectorsLock_;
+    std::deque<Collector> collectors_;
+    Collector& own_;
 };
 
 } // namespace cardgen

@@ -4,6 +4,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace cardgen {
 namespace {
@@ -14,7 +16,7 @@ TEST(RepeatedPasswordsTest, CountsWhatAPlainSetCounts) {
     static constexpr std::string_view kAlphabet =
         "0123456789abcdefghijklmnopqrstuvwxABCDEFGHIJKLMNOPQRSTUVWX";
     for (const std::size_t length : {1, 3, 10, 11, 20}) {
-        RepeatedPasswords counter(16, std::uint64_t{1} << 30);
+        RepeatedPasswords counter(std::uint64_t{1} << 30);
         std::set<std::string> seen;
         std::uint64_t repeated = 0;
         // Few characters so that repeats happen; lengths 1 and 3 use the whole alphabet.
@@ -32,8 +34,36 @@ TEST(RepeatedPasswordsTest, CountsWhatAPlainSetCounts) {
     }
 }
 
+// Threads that put passwords aside at once, a repeat's copies on different
+// threads: the count is that of one thread.
+TEST(RepeatedPasswordsTest, CollectorsOnSeveralThreadsCountAsOne) {
+    std::vector<std::string> passwords;
+    for (int i = 0; i < 200000; ++i) {
+        passwords.push_back(std::to_string(i % 150000) + (i % 7 == 0 ? "abcdefghijk" : ""));
+    }
+    std::set<std::string> seen;
+    std::uint64_t repeated = 0;
+    for (const std::string& password : passwords) {
+        repeated += seen.insert(password).second ? 0 : 1;
+    }
+    RepeatedPasswords counter(std::uint64_t{1} << 30);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 3; ++t) {
+        RepeatedPasswords::Collector& collector = counter.collector();
+        threads.emplace_back([&, t, &collector = collector] {
+            for (std::size_t i = t; i < passwords.size(); i += 3) {
+                collector.add(passwords[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(counter.repeated(), repeated);
+}
+
 TEST(RepeatedPasswordsTest, PasswordsOfDifferentLengthsDiffer) {
-    RepeatedPasswords counter(4, std::uint64_t{1} << 20);
+    RepeatedPasswords counter(std::uint64_t{1} << 20);
     for (const char* password : {"0", "00", "000", "a", "A", "0000000000", "00000000000"}) {
         counter.add(password);
     }
@@ -41,7 +71,7 @@ TEST(RepeatedPasswordsTest, PasswordsOfDifferentLengthsDiffer) {
 }
 
 TEST(RepeatedPasswordsTest, StopsCountingAtItsMemoryLimit) {
-    RepeatedPasswords counter(16, 64 * 1024);
+    RepeatedPasswords counter(64 * 1024);
     for (int i = 0; i < 100000; ++i) {
         counter.add(std::to_string(i));
     }
