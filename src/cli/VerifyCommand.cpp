@@ -48,9 +48,9 @@ repeats of earlier ones (a figure, not a fault).
 The list streams through in fixed memory, apart from two checks for repeats:
 card numbers are kept as runs of consecutive numbers (next to nothing for a
 list in order; about 80 bytes a card for a shuffled one, more for long ones),
-and passwords take 16 to 32 bytes each. Each check takes at most a quarter of
+and passwords take about 8 bytes each. Each check takes at most a quarter of
 the memory this process may use (the machine's or its control group's limit);
-past it, the check stops and says so.
+past it, the check stops and says so. The lines are checked on every core.
 
 Problems are listed as FILE:LINE: what is wrong, the first 20 of them, then
 their number. A list or hash file may be a pipe: a FIFO is waited on until a

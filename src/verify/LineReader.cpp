@@ -6,13 +6,6 @@
 
 namespace cardgen {
 
-namespace {
-
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-constexpr std::size_t kBufferBytes = kBlockBytes + LineReader::kMaxLine;
-
-} // namespace
-
 LineReader::LineReader(int fd, const volatile std::sig_atomic_t* stop)
     : fd_(fd), stop_(stop) {
     buffers_.push_back(std::make_shared_for_overwrite<char[]>(kBufferBytes));

@@ -22,6 +22,8 @@ enum class LineEndKind { Lf, CrLf, None };
 class LineReader {
 public:
     static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+    // The most a block holds.
+    static constexpr std::size_t kBufferBytes = 2 * kMaxLine;
 
     struct Line {
         std::string_view text; // without its line end

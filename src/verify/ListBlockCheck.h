@@ -63,7 +63,11 @@ private:
     ListBlockRules rules_;
     ListLineParser parser_;
     RepeatedPasswords::Collector& passwords_;
-    std::string runPrefix_; // of the run being made
+    // Whether the card number is the one that continues the run being made.
+    [[nodiscard]] bool continuesRun(std::string_view card) const noexcept;
+
+    // The card number (without its check character) that continues the run.
+    std::string nextCard_;
 };
 
 // A block's line as LineReader would hand it out, from its item.

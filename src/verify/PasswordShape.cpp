@@ -10,15 +10,6 @@ namespace cardgen {
 
 namespace {
 
-constexpr std::array<unsigned char, 256> kKindOfByte = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (unsigned byte = 0; byte < kinds.size(); ++byte) {
-        const unsigned kind = characterKindOf(static_cast<char>(byte));
-        kinds[byte] = static_cast<unsigned char>(kind != 0 ? kind : passwordKinds::kOther);
-    }
-    return kinds;
-}();
-
 // Below this many expected lines with a kind, chance alone may leave it rare.
 constexpr double kMinExpected = 40;
 
@@ -29,14 +20,6 @@ PasswordMode modeOf(unsigned kinds) noexcept {
 }
 
 } // namespace
-
-unsigned passwordKindsOf(std::string_view password) noexcept {
-    unsigned kinds = 0;
-    for (const char c : password) {
-        kinds |= kKindOfByte[static_cast<unsigned char>(c)];
-    }
-    return kinds;
-}
 
 void PasswordShape::Lines::add(std::uint64_t line) {
     if (first.size() < ProblemLog::kKept) {

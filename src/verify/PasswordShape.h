@@ -15,9 +15,26 @@ namespace cardgen {
 // kOther for a character of none of them.
 namespace passwordKinds {
 inline constexpr unsigned kOther = 1U << kCharacterKinds.size();
+
+// The kind of every byte: its bit of kCharacterKinds, or kOther.
+inline constexpr std::array<unsigned char, 256> kKindOfByte = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (unsigned byte = 0; byte < kinds.size(); ++byte) {
+        const unsigned kind = characterKindOf(static_cast<char>(byte));
+        kinds[byte] = static_cast<unsigned char>(kind != 0 ? kind : kOther);
+    }
+    return kinds;
+}();
 } // namespace passwordKinds
 
-[[nodiscard]] unsigned passwordKindsOf(std::string_view password) noexcept;
+// Inline: it runs for every line of a list.
+[[nodiscard]] inline unsigned passwordKindsOf(std::string_view password) noexcept {
+    unsigned kinds = 0;
+    for (const char c : password) {
+        kinds |= passwordKinds::kKindOfByte[static_cast<unsigned char>(c)];
+    }
+    return kinds;
+}
 
 // Finds the class and length that the passwords of a list share, by majority once
 // every line is seen, and the lines that stray from them. Keeps a fixed amount:

@@ -27,7 +27,7 @@ constexpr std::size_t chunkRoom(std::size_t index) noexcept {
     return std::min(kFirstChunk << std::min<std::size_t>(index, 6), kLargestChunk);
 }
 // How far ahead of its insert a slot is fetched.
-constexpr std::size_t kPrefetchDistance = 8;
+constexpr std::size_t kPrefetchDistance = 16;
 
 // 1..58 for the characters of the classes: no character is 0, so the packed
 // numbers of different passwords differ even when their lengths do.

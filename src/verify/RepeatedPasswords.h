@@ -23,7 +23,7 @@ namespace cardgen {
 // once, each into a Collector of its own.
 class RepeatedPasswords {
 public:
-    static constexpr unsigned kPartBits = 8;
+    static constexpr unsigned kPartBits = 6;
     static constexpr std::size_t kParts = std::size_t{1} << kPartBits;
 
     // Stops counting once the passwords put aside would take more than memoryLimit bytes.
