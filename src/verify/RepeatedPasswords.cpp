@@ -87,7 +87,8 @@ std::uint64_t RepeatedPasswords::valueOf(std::string_view password) const noexce
 std::uint64_t RepeatedPasswords::mixed(std::uint64_t value) const noexcept {
     // A multiply by an odd random number, then the high bits: a different spread on
     // every run, lest a list be made to pile into one part. The top bits pick the
-    // part, the next ones the slot in its table.
+    // part, the next ones the slot in its table. One to one: x ^ (x >> 29) can be
+    // undone, and so can a multiply by an odd number.
     return (value ^ (value >> 29)) * seed_;
 }
 
@@ -102,8 +103,9 @@ void RepeatedPasswords::Collector::add(std::string_view password) {
     if (!owner_.counting()) {
         return;
     }
-    const std::uint64_t value = owner_.valueOf(password);
-    append(parts_[owner_.mixed(value) >> (64 - kPartBits)], value);
+    // Kept mixed: the mix is one to one, so equal numbers stay equal and only 0 gives 0.
+    const std::uint64_t mixed = owner_.mixed(owner_.valueOf(password));
+    append(parts_[mixed >> (64 - kPartBits)], mixed);
 }
 
 void RepeatedPasswords::Collector::append(Part& part, std::uint64_t value) {
@@ -146,8 +148,8 @@ std::uint64_t RepeatedPasswords::repeatedIn(std::size_t part, std::vector<std::u
     const std::size_t mask = slots - 1;
     table.assign(slots, 0);
     std::uint64_t* const slot = table.data();
-    const auto home = [&](std::uint64_t value) {
-        return static_cast<std::size_t>((mixed(value) << kPartBits) >> shift);
+    const auto home = [&](std::uint64_t mixed) {
+        return static_cast<std::size_t>((mixed << kPartBits) >> shift);
     };
     std::uint64_t repeated = 0;
     for (const Collector& collector : collectors_) {
