@@ -34,10 +34,15 @@ bool hasControlByte(std::string_view bytes) noexcept {
     return false;
 }
 
+// Past this many, the reading thread is the limit; each thread holds a block of
+// 2 MiB in flight.
+constexpr std::size_t kMostThreads = 16;
+
 class Verifier {
 public:
     explicit Verifier(const VerifyInput& input)
-        : input_(input), threads_(input.threads != 0 ? input.threads : availableCores()),
+        : input_(input),
+          threads_(std::min(input.threads != 0 ? input.threads : availableCores(), kMostThreads)),
           reader_(input.listFd, input.stop), parser_(ListFormat::Txt) {
         if (input.hashFd >= 0 && input.key != nullptr) {
             hashes_ = std::make_unique<HashFileMatcher>(input.hashFd, *input.key, problems_, input.stop);
