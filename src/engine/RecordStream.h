@@ -5,6 +5,7 @@
 #include "engine/PasswordDrawer.h"
 #include "engine/PasswordFilter.h"
 #include "engine/SequenceCounter.h"
+#include "text/ShortCopy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +81,7 @@ private:
 inline std::string_view RecordStream::currentCard() noexcept {
     const std::string_view part = sequence_.current();
     char* const p = card_.data() + prefixBytes_;
-    std::memcpy(p, part.data(), part.size());
+    copyShort(p, part.data(), part.size());
     std::size_t size = prefixBytes_ + part.size();
     if (check_) {
         card_[size] = check_->of(part);

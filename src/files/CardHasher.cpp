@@ -1,5 +1,7 @@
 #include "files/CardHasher.h"
 
+#include "text/ShortCopy.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -62,9 +64,10 @@ bool CardHasher::oneBlock(std::string_view cardNumber, std::string_view password
     if (size > kOneBlockMessage) {
         return false;
     }
-    std::memcpy(block.data(), cardNumber.data(), cardNumber.size());
-    block[cardNumber.size()] = 0;
-    std::memcpy(block.data() + cardNumber.size() + 1, password.data(), password.size());
+    char* const bytes = reinterpret_cast<char*>(block.data());
+    copyShort(bytes, cardNumber.data(), cardNumber.size());
+    bytes[cardNumber.size()] = 0;
+    copyShort(bytes + cardNumber.size() + 1, password.data(), password.size());
     pad(block.data(), size, size);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "files/CardHasher.h"
 #include "engine/CardRecord.h"
+#include "files/ByteRoom.h"
 #include "files/Utf8CardNumbers.h"
 
 #include <span>
@@ -27,7 +28,7 @@ public:
 
     // Appends one line per record. Card numbers come in GBK, as the batch makes them;
     // the hash covers their UTF-8 bytes, as the line shows them.
-    void append(std::string& out, std::span<const CardRecord> records);
+    void append(ByteRoom& out, std::span<const CardRecord> records);
 
 private:
     CardHasher hasher_;

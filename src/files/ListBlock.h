@@ -2,6 +2,7 @@
 
 #include "engine/CardRecordBlock.h"
 #include "engine/RecordStream.h"
+#include "files/ByteRoom.h"
 #include "files/HashFileLines.h"
 #include "files/HashKey.h"
 #include "files/ListLayout.h"
@@ -21,19 +22,16 @@ namespace cardgen {
 // makes a hash file.
 struct ListBlock {
     [[nodiscard]] std::span<const char> listBytes() const noexcept {
-        return straight ? std::span<const char>(txt.get(), txtBytes) : std::span<const char>(list);
+        return straight ? txt.bytes() : std::span<const char>(list);
     }
 
     std::size_t firstLineEnd = 0; // where the first line ends; 0 for no lines
-    std::string hashes;
+    ByteRoom hashes;
     std::int64_t records = 0;
-    // The lines: laid out from whole records, or txt written straight as drawn (into
-    // room that is not cleared first).
+    // The lines: laid out from whole records, or txt written straight as drawn.
     bool straight = false;
     std::string list;
-    std::unique_ptr<char[]> txt;
-    std::size_t txtCapacity = 0;
-    std::size_t txtBytes = 0;
+    ByteRoom txt;
 };
 
 // Lays records out as list lines (and hash lines). Keeps state of its own: one per

@@ -73,7 +73,7 @@ FileWriteResult ListFileSink::write(const ListBlock& block) {
     if (!listDigest_ || block.hashes.empty()) {
         return {};
     }
-    return toHashes(block.hashes);
+    return toHashes(block.hashes.bytes());
 }
 
 FileWriteResult ListFileSink::writeNext(RecordStream& records) {

@@ -1,6 +1,7 @@
 #include "files/Sha256Blocks.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -115,11 +116,13 @@ void sha256BlockGroup(Sha256Kernel kernel, Sha256Words* const* states, const uns
 }
 
 void sha256Digest(const Sha256Words& state, unsigned char* digest) noexcept {
+    // A word at a time: four byte stores a word weighed as much as a tenth of a card's hash.
     for (std::size_t i = 0; i < state.size(); ++i) {
-        digest[4 * i] = static_cast<unsigned char>(state[i] >> 24);
-        digest[4 * i + 1] = static_cast<unsigned char>(state[i] >> 16);
-        digest[4 * i + 2] = static_cast<unsigned char>(state[i] >> 8);
-        digest[4 * i + 3] = static_cast<unsigned char>(state[i]);
+        std::uint32_t word = state[i];
+        if constexpr (std::endian::native == std::endian::little) {
+            word = __builtin_bswap32(word);
+        }
+        std::memcpy(digest + 4 * i, &word, sizeof word);
     }
 }
 

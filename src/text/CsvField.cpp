@@ -1,14 +1,48 @@
 #include "text/CsvField.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace cardgen {
 
+namespace {
+
+// Whether c is a byte a field must be quoted for.
+constexpr bool isCsvSpecial(char c) noexcept {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// Whether one of the eight bytes of word is a byte a field must be quoted for: a byte
+// equal to c is a zero byte of word ^ (c in every byte), and the test for a zero byte
+// below is exact.
+bool hasCsvSpecial(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    return hasZeroByte(word ^ (kOnes * ',')) || hasZeroByte(word ^ (kOnes * '"')) ||
+           hasZeroByte(word ^ (kOnes * '\r')) || hasZeroByte(word ^ (kOnes * '\n'));
+}
+
+} // namespace
+
 bool needsCsvQuotes(std::string_view field) noexcept {
-    // A plain loop: find_first_of calls memchr on the set for every byte.
-    bool plain = true;
-    for (const char c : field) {
-        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    // Eight bytes at a time: every hash line asks it of its card number.
+    const char* const data = field.data();
+    const std::size_t size = field.size();
+    if (size < 8) {
+        return std::any_of(field.begin(), field.end(), isCsvSpecial);
     }
-    return !plain;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, data + i, sizeof word);
+        if (hasCsvSpecial(word)) {
+            return true;
+        }
+    }
+    // The last eight bytes, some of them seen already.
+    std::memcpy(&word, data + size - 8, sizeof word);
+    return hasCsvSpecial(word);
 }
 
 void appendCsvField(std::string& out, std::string_view field) {

@@ -120,8 +120,10 @@ TEST(HashFileLinesTest, EqualsThePlainWayLineByLine) {
         records.push_back({cards[i], passwords[i]});
     }
     HashFileLines lines(key);
-    std::string fast;
-    lines.append(fast, records);
+    ByteRoom room;
+    lines.append(room, std::span(records).first(5000));
+    lines.append(room, std::span(records).subspan(5000));
+    const std::string fast(room.bytes().data(), room.size());
 
     std::string expected;
     for (const CardRecord& record : records) {
@@ -129,6 +131,22 @@ TEST(HashFileLinesTest, EqualsThePlainWayLineByLine) {
         appendHashLine(expected, utf8, reference(key, utf8, record.password));
     }
     EXPECT_EQ(fast, expected);
+}
+
+// A card number with a quote and a comma is a quoted CSV field, its quote doubled; the
+// hash is still over the number's own bytes.
+TEST(HashFileLinesTest, QuotesACardNumberThatNeedsIt) {
+    const HashKey key = keyOf(5);
+    const std::vector<CardRecord> records{{"a\"b,A1", "pw1"}, {"AB2", "pw2"}};
+    HashFileLines lines(key);
+    ByteRoom room;
+    lines.append(room, records);
+    std::string expected = "\"a\"\"b,A1\",";
+    appendHex(expected, reference(key, "a\"b,A1", "pw1"));
+    expected += "\nAB2,";
+    appendHex(expected, reference(key, "AB2", "pw2"));
+    expected += '\n';
+    EXPECT_EQ(std::string(room.bytes().data(), room.size()), expected);
 }
 
 } // namespace

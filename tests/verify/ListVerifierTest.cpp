@@ -57,9 +57,9 @@ struct Batch {
     // As an earlier cardgen wrote them, naming no list.
     std::string hashes(const HashKey& key) const {
         HashFileLines lines(key);
-        std::string text(HashFileLines::kHeader);
-        lines.append(text, records());
-        return text;
+        ByteRoom room;
+        lines.append(room, records());
+        return std::string(HashFileLines::kHeader) + std::string(room.bytes().data(), room.size());
     }
     // Naming the list of which `list` is the text.
     std::string hashesNaming(const std::string& list, const HashKey& key) const {
