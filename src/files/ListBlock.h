@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace cardgen {
 
@@ -54,6 +55,7 @@ private:
     std::optional<HashFileLines> hashLines_;
     Utf8CardNumbers txtUtf8_; // the txt layout's card numbers in UTF-8, when it writes UTF-8
     CardRecordBlock records_;
+    std::vector<CardRecord> lineRecords_; // a txt block's lines, for their hash lines
 };
 
 } // namespace cardgen

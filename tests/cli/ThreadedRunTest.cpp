@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--count=100000", "--encoding=utf-8", "--eol=lf", "--face=面值", "--hashes", "HASHES", "--key",
                     "KEY"},
                    true},
+        ThreadCase{"TxtGbkWithHashesOfQuotedCards",
+                   {"--count=100000", "--face=面\",", "--hashes", "HASHES", "--key", "KEY"}, true},
         ThreadCase{"Unique", {"--count=100000", "--unique", "--length=7"}},
         ThreadCase{"LongPasswordsSmallSlices", {"--count=3000", "--length=1000", "--start=7"}},
         ThreadCase{"WidthGrowsInASlice", {"--count=100000", "--start=0", "--mode=digits-upper"}}),
