@@ -42,7 +42,10 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores, $count lin
 for ((round = 1; round <= rounds; round++)); do
     timed plain-1-thread "$count" "$cli" --count "$count" --threads 1
     timed plain-2-threads "$count" "$cli" --count "$count" --threads 2
+    # Fresh names each time, so that no run pays for freeing the last run's files.
+    rm -f list.txt list.hashes
     timed hashes-1-thread "$hashCount" "$cli" --count "$hashCount" --threads 1 -o list.txt --hashes list.hashes --key server.key
+    rm -f list.txt list.hashes
     timed hashes-2-threads "$hashCount" "$cli" --count "$hashCount" --threads 2 -o list.txt --hashes list.hashes --key server.key
 done
 for run in plain hashes; do
