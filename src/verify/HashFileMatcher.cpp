@@ -100,7 +100,8 @@ bool HashFileMatcher::lookAhead(std::size_t count) {
     return ahead_.size() >= count;
 }
 
-void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password) {
+void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password,
+                            const CardHasher::Mac* mac) {
     if (!lookAhead(1)) {
         cardProblems_.add(ProblemFile::List, listLine, [&] {
             return "card " + std::string(cardNumber) + " has no hash line (the hash file ends before it)";
@@ -108,14 +109,14 @@ void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber,
         return;
     }
     if (ahead_[0].cardNumber == cardNumber) {
-        check(ahead_[0], listLine, cardNumber, password);
+        check(ahead_[0], listLine, cardNumber, password, mac);
         ahead_.pop_front();
         return;
     }
     if (lookAhead(2) && ahead_[1].cardNumber == cardNumber) {
         extra(ahead_[0]);
         ahead_.pop_front();
-        check(ahead_[0], listLine, cardNumber, password);
+        check(ahead_[0], listLine, cardNumber, password, mac);
         ahead_.pop_front();
         return;
     }
@@ -126,13 +127,12 @@ void HashFileMatcher::match(std::uint64_t listLine, std::string_view cardNumber,
 }
 
 void HashFileMatcher::check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber,
-                            std::string_view password) {
+                            std::string_view password, const CardHasher::Mac* mac) {
     ++paired_;
     if (!entry.valid) {
         return;
     }
-    const CardHasher::Mac mac = hasher_.mac(cardNumber, password);
-    if (sameMac(mac, entry.mac)) {
+    if (sameMac(mac != nullptr ? *mac : hasher_.mac(cardNumber, password), entry.mac)) {
         ++matched_;
         return;
     }

@@ -21,8 +21,10 @@ public:
     HashFileMatcher(int fd, const HashKey& key, ProblemLog& problems,
                     const volatile std::sig_atomic_t* stop = nullptr);
 
-    // The next card of the list, its number as UTF-8.
-    void match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password);
+    // The next card of the list, its number as UTF-8; mac, when given, is its MAC
+    // made already (on another thread).
+    void match(std::uint64_t listLine, std::string_view cardNumber, std::string_view password,
+               const CardHasher::Mac* mac = nullptr);
     // Reports the hash lines that no card took. listSha256 is the SHA-256 of the whole
     // list, empty when it was not read whole.
     void finish(std::string_view listSha256);
@@ -43,7 +45,7 @@ private:
     // Reads until `count` entries wait, if the file has them.
     bool lookAhead(std::size_t count);
     void check(const Entry& entry, std::uint64_t listLine, std::string_view cardNumber,
-               std::string_view password);
+               std::string_view password, const CardHasher::Mac* mac);
     void extra(const Entry& entry);
 
     // The first lines: the list the file names, then the header row; false for a line

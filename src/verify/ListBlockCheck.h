@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CardNumberRanges.h"
+#include "files/CardHasher.h"
 #include "files/ListLayout.h"
 #include "verify/LineReader.h"
 #include "verify/ListLineParser.h"
@@ -8,6 +9,7 @@
 #include "verify/RepeatedPasswords.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,8 @@ struct ListBlockFacts {
 
     std::uint32_t lines = 0;
     std::vector<Item> items;
+    // With a key: the MAC of each line of the runs, in order.
+    std::vector<CardHasher::Mac> macs;
     // The passwords of every line that has one of 0-9, a-x, A-X; they went to the
     // count of repeats too.
     PasswordShape shape{static_cast<std::size_t>(-1)};
@@ -49,13 +53,14 @@ struct ListBlockRules {
     ListFormat format = ListFormat::Txt;
     LineEndKind lineEnd = LineEndKind::CrLf;
     bool checkCharacter = false;
+    // With a hash file: the key whose MAC of each usual line is made.
+    const HashKey* key = nullptr;
 };
 
 // Checks blocks of lines; one per thread.
 class ListBlockChecker {
 public:
-    ListBlockChecker(const ListBlockRules& rules, RepeatedPasswords::Collector& passwords)
-        : rules_(rules), parser_(rules.format), passwords_(passwords) {}
+    ListBlockChecker(const ListBlockRules& rules, RepeatedPasswords::Collector& passwords);
 
     void check(std::string_view bytes, ListBlockFacts& facts);
 
@@ -63,6 +68,7 @@ private:
     ListBlockRules rules_;
     ListLineParser parser_;
     RepeatedPasswords::Collector& passwords_;
+    std::optional<CardHasher> hasher_;
     // Whether the card number is the one that continues the run being made.
     [[nodiscard]] bool continuesRun(std::string_view card) const noexcept;
 

@@ -73,7 +73,7 @@ public:
         }
         // On one thread, or until the first two card numbers have settled how they
         // are split, line by line.
-        const bool onThreads = threads_ > 1 && !hashes_ && passwords_;
+        const bool onThreads = threads_ > 1 && passwords_;
         while (!(onThreads && blocksMayStart()) && reader_.next(line)) {
             onLine(line);
             lineNumber_ = line.number;
@@ -106,7 +106,8 @@ private:
             ListBlockFacts facts;
             std::unique_ptr<ListBlockChecker> checker;
         };
-        const ListBlockRules rules{report_.format, report_.lineEnd, ranges_.checkCharacter()};
+        const ListBlockRules rules{report_.format, report_.lineEnd, ranges_.checkCharacter(),
+                                   hashes_ ? input_.key : nullptr};
         std::vector<Slot> slots(threads_);
         for (Slot& slot : slots) {
             slot.checker = std::make_unique<ListBlockChecker>(rules, passwords_->collector());
@@ -154,11 +155,16 @@ private:
     // What a block's thread found, in the list's order.
     void takeIn(const LineReader::Block& block, const ListBlockFacts& facts) {
         const std::uint64_t before = lineNumber_;
+        const CardHasher::Mac* mac = facts.macs.data();
         for (const ListBlockFacts::Item& item : facts.items) {
             if (item.kind == ListBlockFacts::Item::Kind::Line) {
                 onLine(lineOfItem(block.bytes, item, before + item.line), false);
-            } else {
-                takeInRun(block.bytes, item, before + item.line);
+                continue;
+            }
+            takeInRun(block.bytes, item, before + item.line);
+            if (hashes_) {
+                matchRun(block.bytes, item, before + item.line, mac);
+                mac += item.count;
             }
         }
         shape_.absorb(facts.shape, before);
@@ -166,6 +172,28 @@ private:
         if (input_.progress) {
             input_.progress(lineNumber_, block.endOffset);
         }
+    }
+
+    // The hash lines of a run's lines, their MACs made on the block's thread.
+    void matchRun(std::string_view bytes, const ListBlockFacts::Item& run, std::uint64_t number,
+                  const CardHasher::Mac* macs) {
+        std::size_t at = run.offset;
+        CardRecord record;
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+            readRunLine(bytes, at, record);
+            hashes_->match(number + i, record.cardNumber, record.password, macs + i);
+        }
+    }
+
+    // The record of a run's line at `at` (a usual line: it parses), and moves past it.
+    void readRunLine(std::string_view bytes, std::size_t& at, CardRecord& record) {
+        const std::size_t end = bytes.find('\n', at);
+        std::string_view text = bytes.substr(at, end - at);
+        at = end + 1;
+        if (text.ends_with('\r')) {
+            text.remove_suffix(1);
+        }
+        (void)parser_.parse(text, record);
     }
 
     // Usual lines in a row, their card numbers in order.
@@ -177,14 +205,8 @@ private:
         }
         std::size_t at = run.offset;
         const auto nextCard = [&] {
-            const std::size_t end = bytes.find('\n', at);
-            std::string_view text = bytes.substr(at, end - at);
-            at = end + 1;
-            if (text.ends_with('\r')) {
-                text.remove_suffix(1);
-            }
             CardRecord record;
-            (void)parser_.parse(text, record);
+            readRunLine(bytes, at, record);
             return std::string(record.cardNumber);
         };
         std::string card = nextCard();

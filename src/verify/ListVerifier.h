@@ -32,7 +32,7 @@ struct VerifyInput {
     // Report every card number as digit blocks, not only the first few ranges.
     bool everyBlock = false;
     // Threads that check blocks of lines at once (at most 16); 0 for one per core
-    // this process may run on. With a hash file the lines are checked one by one.
+    // this process may run on.
     std::size_t threads = 0;
     // Told the lines of the list checked so far and their bytes, once per block read.
     std::function<void(std::uint64_t lines, std::uint64_t bytes)> progress;

@@ -2,8 +2,11 @@
 
 #include "../support/RowName.h"
 #include "FileWithBytes.h"
+#include "files/HashFileLines.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -72,6 +75,8 @@ std::string described(const VerifyReport& report) {
                        (report.passwordMode ? std::to_string(static_cast<int>(*report.passwordMode)) : "-") +
                        " length " + std::to_string(report.passwordLength) + " repeated " +
                        (report.repeatedPasswords ? std::to_string(*report.repeatedPasswords) : "-") +
+                       " hashes " + std::to_string(report.hashesChecked) + " " +
+                       std::to_string(report.hashLines) + " " + std::to_string(report.hashesMatched) +
                        " problems " + std::to_string(report.problemCount) + "\n";
     for (const CardNumberRanges::Range& range : report.ranges) {
         text += range.first + ".." + range.last + " " + std::to_string(range.count) + "\n";
@@ -80,14 +85,22 @@ std::string described(const VerifyReport& report) {
         text += block.stem + " " + block.low + ".." + block.high + "\n";
     }
     for (const Problem& problem : report.problems) {
-        text += std::to_string(problem.line) + ": " + problem.message + "\n";
+        text += (problem.file == ProblemFile::List ? "list:" : "hashes:") + std::to_string(problem.line) + ": " +
+                problem.message + "\n";
     }
     return text;
 }
 
-VerifyReport verifiedOn(const std::string& list, std::size_t threads, std::uint64_t memoryLimit) {
+VerifyReport verifiedOn(const std::string& list, std::size_t threads, std::uint64_t memoryLimit,
+                        const std::string* hashes = nullptr, const HashKey* key = nullptr) {
     testing::FileWithBytes file(list);
+    std::optional<testing::FileWithBytes> hashFile;
     VerifyInput input;
+    if (hashes != nullptr) {
+        hashFile.emplace(*hashes);
+        input.hashFd = hashFile->fd();
+        input.key = key;
+    }
     input.listFd = file.fd();
     input.listBytes = list.size();
     input.threads = threads;
@@ -119,6 +132,37 @@ TEST_P(ListVerifierThreadsTest, SeveralThreadsReportWhatOneReports) {
     EXPECT_EQ(one.find("problems 0\n") != std::string::npos, c.clean) << one.substr(0, 2000);
     for (const std::size_t threads : {2, 3}) {
         EXPECT_EQ(described(verifiedOn(list, threads, c.memoryLimit)), one) << threads << " threads";
+    }
+}
+
+// The MACs made on the blocks' threads: a hash line missing at one edge, a
+// password that does not match its hash at another.
+TEST(ListVerifierThreadsTest, AHashFileIsMatchedAsOnOneThread) {
+    ListLines lines;
+    const std::vector<std::size_t> edges = firstLinesOfBlocks(lines.text());
+    ASSERT_GE(edges.size(), 2U);
+    std::array<unsigned char, HashKey::kBytes> keyBytes{};
+    for (std::size_t i = 0; i < keyBytes.size(); ++i) {
+        keyBytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    }
+    const HashKey key(keyBytes);
+    std::vector<CardRecord> records;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        if (i != edges[1]) {
+            records.push_back({lines.cards[i], lines.passwords[i]});
+        }
+    }
+    ByteRoom room;
+    HashFileLines(key).append(room, records);
+    const std::string hashes = std::string(HashFileLines::kHeader) + std::string(room.bytes().data(), room.size());
+    lines.passwords[edges[0]] = "99999999";
+    const std::string list = lines.text();
+    const VerifyReport report = verifiedOn(list, 1, std::uint64_t{1} << 30, &hashes, &key);
+    EXPECT_EQ(report.hashesMatched, kLines - 2);
+    const std::string one = described(report);
+    for (const std::size_t threads : {2, 3}) {
+        EXPECT_EQ(described(verifiedOn(list, threads, std::uint64_t{1} << 30, &hashes, &key)), one)
+            << threads << " threads";
     }
 }
 
