@@ -26,7 +26,8 @@ void RelayBuffer::wipe() noexcept {
     taken = 0;
 }
 
-BufferRelay::BufferRelay(std::size_t count, std::size_t capacity) {
+BufferRelay::BufferRelay(std::size_t count, std::size_t capacity, bool holdsSecrets)
+    : holdsSecrets_(holdsSecrets) {
     for (std::size_t made = 0; made < count; ++made) {
         empty_.push_back({std::make_unique<char[]>(capacity), capacity});
     }
@@ -64,7 +65,11 @@ RelayBuffer BufferRelay::takeFull() noexcept {
 }
 
 void BufferRelay::giveEmpty(RelayBuffer buffer) {
-    buffer.wipe();
+    if (holdsSecrets_) {
+        buffer.wipe();
+    }
+    buffer.used = 0;
+    buffer.taken = 0;
     empty_.push_back(std::move(buffer));
 }
 

@@ -19,7 +19,9 @@ struct RelayBuffer {
     [[nodiscard]] bool full() const noexcept { return used == capacity; }
     [[nodiscard]] bool drained() const noexcept { return taken == used; }
     [[nodiscard]] std::span<const char> data() const noexcept { return {bytes.get(), used}; }
-    [[nodiscard]] std::span<const char> unread() const noexcept { return {bytes.get() + taken, used - taken}; }
+    [[nodiscard]] std::span<const char> unread() const noexcept {
+        return {bytes.get() + taken, used - taken};
+    }
     [[nodiscard]] std::span<char> room() const noexcept { return {bytes.get() + used, capacity - used}; }
     // Copies as much of `from` as there is room for; how much that was.
     std::size_t append(std::span<const char> from) noexcept;
@@ -34,7 +36,8 @@ struct RelayBuffer {
 // write, and nothing is allocated while they run. Not locked: its owner guards it.
 class BufferRelay {
 public:
-    BufferRelay(std::size_t count, std::size_t capacity);
+    // With holdsSecrets, a buffer is wiped when it comes back empty, else only emptied.
+    BufferRelay(std::size_t count, std::size_t capacity, bool holdsSecrets);
     ~BufferRelay();
     BufferRelay(const BufferRelay&) = delete;
     BufferRelay& operator=(const BufferRelay&) = delete;
@@ -51,6 +54,7 @@ public:
 private:
     std::deque<RelayBuffer> empty_;
     std::deque<RelayBuffer> full_;
+    bool holdsSecrets_;
 };
 
 } // namespace cardgen

@@ -49,6 +49,13 @@ GpgPump::GpgPump(gpgme_ctx_t ctx, Ends& ends) : ctx_(ctx), ends_(ends) {
 }
 
 GpgPump::~GpgPump() {
+    // A pipe GPGME never gave back (a cancel that failed) is given back when the
+    // context goes, after the pump: its watch must outlive the pump.
+    for (auto& watch : watches_) {
+        if (!watch->removed) {
+            [[maybe_unused]] Watch* kept = watch.release();
+        }
+    }
     gpgme_data_release(input_);
     gpgme_data_release(output_);
 }

@@ -35,7 +35,9 @@ std::string recipientLines(const SealingKeys& keys) {
 SealedSink::SealedSink(std::unique_ptr<OutputSink> sealed, const SealingKeys& keys,
                        const volatile std::sig_atomic_t* stopSignal)
     : sealed_(std::move(sealed)), stopSignal_(stopSignal), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      wakeError_(wakeFd_ < 0 ? errno : 0), plain_(kBuffers, kBufferBytes), message_(kBuffers, kBufferBytes), worker_([this, keys] { encrypt(keys); }) {}
+      wakeError_(wakeFd_ < 0 ? errno : 0), plain_(kBuffers, kBufferBytes, true),
+      message_(kBuffers, kBufferBytes, false), worker_([this, keys] { encrypt(keys); }) {
+}
 
 SealedSink::~SealedSink() {
     stopWorker();
@@ -60,8 +62,8 @@ void SealedSink::encrypt(const SealingKeys& keys) {
         gpgme_ctx_t ctx = context.get();
         GpgPump pump(ctx, *this);
         const std::string recipients = recipientLines(keys);
-        const auto flags = static_cast<gpgme_encrypt_flags_t>(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO |
-                                                              GPGME_ENCRYPT_NO_COMPRESS);
+        const auto flags = static_cast<gpgme_encrypt_flags_t>(
+            GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO | GPGME_ENCRYPT_NO_COMPRESS);
         GpgKey signer;
         if (keys.signerFingerprint) {
             gpgme_key_t found = nullptr;
@@ -86,8 +88,8 @@ void SealedSink::encrypt(const SealingKeys& keys) {
             },
             &whole);
         const gpgme_error_t result = pump.run([&] {
-            return signer ? gpgme_op_encrypt_sign_ext_start(ctx, nullptr, recipients.c_str(), flags, pump.input(),
-                                                            pump.output())
+            return signer ? gpgme_op_encrypt_sign_ext_start(ctx, nullptr, recipients.c_str(), flags,
+                                                            pump.input(), pump.output())
                           : gpgme_op_encrypt_ext_start(ctx, nullptr, recipients.c_str(), flags, pump.input(),
                                                        pump.output());
         });
@@ -95,8 +97,10 @@ void SealedSink::encrypt(const SealingKeys& keys) {
             error = gpgErrorText(result);
             if (const gpgme_encrypt_result_t outcome = gpgme_op_encrypt_result(ctx);
                 outcome != nullptr && outcome->invalid_recipients != nullptr) {
-                error += " (" + std::string(outcome->invalid_recipients->fpr ? outcome->invalid_recipients->fpr : "?") +
-                         ": " + gpgErrorText(outcome->invalid_recipients->reason) + ")";
+                error +=
+                    " (" +
+                    std::string(outcome->invalid_recipients->fpr ? outcome->invalid_recipients->fpr : "?") +
+                    ": " + gpgErrorText(outcome->invalid_recipients->reason) + ")";
             }
         } else if (!whole) {
             error = "gpg ended before the message was whole";
