@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace cardgen {
@@ -21,13 +24,24 @@ constexpr std::size_t kHandlerStep = PIPE_BUF;
 // A larger pipe lets gpg and the pump each go on longer without the other.
 constexpr int kPipeBytes = 1 << 20;
 
+// gpg reads and writes its pipes 8 KiB at a time, and each step would wake the
+// pump. While half a large pipe of input waits for gpg and half of one is free
+// for its output, gpg has work for longer than this, so the pump lets it be.
+constexpr auto kPace = std::chrono::microseconds(500);
+
 // The pump's own steps on a pipe must not block: the other pipe may be the one
-// gpg waits on.
-void takeOver(int fd) {
+// gpg waits on. True when the pipe is large.
+bool takeOver(int fd) {
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) {
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     }
-    ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes); // only faster; the default size works
+    return ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes) >= kPipeBytes; // else only slower
+}
+
+// Bytes waiting in the pipe; -1 when unknown.
+int waiting(int fd) {
+    int bytes = 0;
+    return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
 }
 
 } // namespace
@@ -151,8 +165,29 @@ gpgme_error_t GpgPump::run(const std::function<gpgme_error_t()>& start) {
                 serve(*served[at], polled[at].revents);
             }
         }
+        if (!done_ && gpgIsBusy()) {
+            std::this_thread::sleep_for(kPace);
+        }
     }
     return outcome_;
+}
+
+bool GpgPump::gpgIsBusy() const {
+    bool paced = false;
+    for (const auto& watch : watches_) {
+        if (watch->removed || watch->role == Role::Unknown) {
+            continue;
+        }
+        if (!watch->large) {
+            return false;
+        }
+        const int bytes = waiting(watch->fd);
+        if (bytes < 0 || (watch->role == Role::Input ? bytes < kPipeBytes / 2 : bytes > kPipeBytes / 2)) {
+            return false;
+        }
+        paced = true;
+    }
+    return paced;
 }
 
 short GpgPump::wanted(Watch& watch) {
@@ -197,10 +232,10 @@ void GpgPump::serve(Watch& watch, short events) {
     // stay in order.
     if (watch.toGpg && inputTaken_) {
         watch.role = Role::Input;
-        takeOver(watch.fd);
+        watch.large = takeOver(watch.fd);
     } else if (!watch.toGpg && outputGiven_) {
         watch.role = Role::Output;
-        takeOver(watch.fd);
+        watch.large = takeOver(watch.fd);
     }
 }
 

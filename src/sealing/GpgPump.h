@@ -63,6 +63,7 @@ private:
         gpgme_io_cb_t handler;
         void* handlerData;
         Role role = Role::Unknown;
+        bool large = false; // a pipe the pump made large
         bool removed = false;
     };
 
@@ -74,6 +75,8 @@ private:
     void callHandler(Watch& watch);
     void sendInput(Watch& watch);
     void receiveOutput(Watch& watch);
+    // Whether gpg has enough input and room for output that the pump may rest a little.
+    [[nodiscard]] bool gpgIsBusy() const;
 
     gpgme_ctx_t ctx_;
     Ends& ends_;
