@@ -24,7 +24,7 @@ SequenceCounter::SequenceCounter(TextValue sequenceText, std::int32_t firstLine)
     format();
 }
 
-void SequenceCounter::advance() {
+void SequenceCounter::advanceFurther() {
     if (line_ == std::numeric_limits<std::int32_t>::max()) {
         return;
     }

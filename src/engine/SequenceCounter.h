@@ -3,6 +3,7 @@
 #include "text/TextValue.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,18 @@ public:
     }
     [[nodiscard]] std::int32_t line() const noexcept { return line_; }
     // Moves on to the next line; stays on the last line a 32-bit number can name.
-    void advance();
+    void advance() {
+        // Nine lines in ten only the last digit moves: that much is done inline.
+        if (counting_ && digits_.back() != '9' && line_ != std::numeric_limits<std::int32_t>::max()) {
+            ++line_;
+            ++digits_.back();
+            return;
+        }
+        advanceFurther();
+    }
 
 private:
+    void advanceFurther();
     void format();
     void increment() noexcept;
 
