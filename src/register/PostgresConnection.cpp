@@ -286,10 +286,7 @@ std::vector<SqlRow> PostgresConnection::query(const std::string& sql, const std:
     const Result result(run(sql, parameters));
     std::vector<SqlRow> rows;
     visitRows(result.get(), [&](SqlRowView view) {
-        SqlRow& row = rows.emplace_back();
-        for (const std::optional<std::string_view>& value : view) {
-            row.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
-        }
+        rows.push_back(ownedRow(view));
         return true;
     });
     return rows;

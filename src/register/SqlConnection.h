@@ -23,6 +23,16 @@ using SqlRow = std::vector<std::optional<std::string>>;
 // A row read where the database holds it, valid only while it is visited.
 using SqlRowView = std::span<const std::optional<std::string_view>>;
 
+// A row read in place, copied into one the caller keeps.
+inline SqlRow ownedRow(SqlRowView view) {
+    SqlRow row;
+    row.reserve(view.size());
+    for (const std::optional<std::string_view>& value : view) {
+        row.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+    }
+    return row;
+}
+
 // A whole-number column of a row; NULL reads as 0.
 inline std::int64_t sqlNumber(const std::optional<std::string_view>& value) {
     std::int64_t number = 0;

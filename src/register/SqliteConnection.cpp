@@ -227,10 +227,7 @@ void SqliteConnection::rollback() noexcept {
 std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
     std::vector<SqlRow> rows;
     eachRow(sql, parameters, [&](SqlRowView view) {
-        SqlRow& row = rows.emplace_back();
-        for (const std::optional<std::string_view>& value : view) {
-            row.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
-        }
+        rows.push_back(ownedRow(view));
         return true;
     });
     return rows;
