@@ -1,9 +1,11 @@
 #include "engine/SequenceCounter.h"
 
 #include "engine/CardNumber.h"
+#include "text/DecimalDigits.h"
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace cardgen {
@@ -50,18 +52,11 @@ void SequenceCounter::format() {
 }
 
 void SequenceCounter::increment() noexcept {
-    std::size_t i = digits_.size();
-    while (i > first_) {
-        --i;
-        if (digits_[i] != '9') {
-            ++digits_[i];
-            return;
-        }
-        digits_[i] = '0';
+    if (!addOneToDigits(std::span(digits_).subspan(first_))) {
+        // 999 became 000: one more digit in front. The buffer has room, since no
+        // line's number has more than kLongestNumber digits.
+        digits_[--first_] = '1';
     }
-    // 999 became 000: one more digit in front. The buffer has room, since no
-    // line's number has more than kLongestNumber digits.
-    digits_[--first_] = '1';
 }
 
 } // namespace cardgen
